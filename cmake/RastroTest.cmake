@@ -1,0 +1,20 @@
+# rastro_add_test(<name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>] [TIMEOUT <s>])
+# Builds one GoogleTest executable and registers each of its tests with CTest,
+# with the offscreen Qt platform so widget tests run headless.
+function(rastro_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT RASTRO_TESTS)
+    return()
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} rastro_settings rastro_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RASTRO_SOURCE_DIR=${CMAKE_SOURCE_DIR};RASTRO_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENV}"
+      TIMEOUT ${T_TIMEOUT})
+endfunction()

@@ -1,0 +1,41 @@
+#include "configuracao.h"
+
+#include "erro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace rastro {
+
+QString caminhoArquivoSenhaPapel()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/rastro/role-password");
+}
+
+QString senhaPapelBanco()
+{
+    const QString env = qEnvironmentVariable("RASTRO_ROLE_PASSWORD");
+    if (!env.isEmpty())
+        return env;
+    const QString caminho = caminhoArquivoSenhaPapel();
+    QFileInfo info(caminho);
+    if (!info.exists())
+        throw Erro(QStringLiteral("Senha do papel do banco não configurada: defina RASTRO_ROLE_PASSWORD ou crie %1").arg(caminho));
+    const auto permissoes = info.permissions();
+    if (permissoes & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther))
+        throw Erro(QStringLiteral("O arquivo %1 não pode ser legível por outros usuários (use chmod 600)").arg(caminho));
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Erro(QStringLiteral("Não foi possível ler %1").arg(caminho));
+    const QString s = QString::fromUtf8(f.readAll()).trimmed();
+    if (s.isEmpty())
+        throw Erro(QStringLiteral("O arquivo %1 está vazio").arg(caminho));
+    return s;
+}
+
+} // namespace rastro

@@ -1,0 +1,480 @@
+#include "dialeto.h"
+
+#include "erro.h"
+
+#include <QHash>
+#include <vector>
+
+// The translator works on tokens, so string literals, quoted identifiers and
+// comments pass through untouched. The constructs it rewrites:
+//   SCHEMA.SEQ.NEXTVAL           -> RASTRO_NEXTVAL('SCHEMA.SEQ')      (SQLite)
+//                                -> nextval('schema.seq')             (PostgreSQL)
+//   SYSDATE                      -> RASTRO_SYSDATE()
+//   USER                         -> RASTRO_USER()
+//   A.B.C(args) / A.B.C          -> A__B__C(args) / A__B__C()         (SQLite)
+//                                -> a.b__c(args)                       (PostgreSQL)
+//   SCHEMA.F(args)               -> SCHEMA__F(args)                    (SQLite)
+//   BEGIN call; END;             -> SELECT call
+//   BEGIN statement; END;        -> statement
+//   SET ROLE r IDENTIFIED BY p   -> SELECT RASTRO_SET_ROLE('R', 'p')
+//   CAST(x AS VARCHAR2(n))       -> SUBSTR(CAST(x AS TEXT), 1, n)
+//   DELETE table                 -> DELETE FROM table
+//   FROM DUAL                    -> (dropped)
+//   MINUS                        -> EXCEPT
+//   :name                        -> ?  (names kept in order for binding)
+// and refuses "(+)", ROWNUM, CONNECT BY, DECLARE blocks and blocks with more
+// than one statement.
+
+namespace rastro {
+
+namespace {
+
+enum class TipoToken { Espaco, Comentario, Literal, IdentCitado, Palavra, Numero, Parametro, Simbolo };
+
+struct Token {
+    TipoToken tipo;
+    QString texto;
+    QString upper() const { return texto.toUpper(); }
+    bool eh(const char *p) const { return tipo == TipoToken::Palavra && texto.compare(QLatin1String(p), Qt::CaseInsensitive) == 0; }
+    bool simbolo(QChar c) const { return tipo == TipoToken::Simbolo && texto.size() == 1 && texto.at(0) == c; }
+    bool vazio() const { return tipo == TipoToken::Espaco || tipo == TipoToken::Comentario; }
+};
+
+bool charIdent(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+
+std::vector<Token> tokenizar(const QString &s)
+{
+    std::vector<Token> t;
+    const int n = s.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = s.at(i);
+        const int ini = i;
+        if (c.isSpace()) {
+            while (i < n && s.at(i).isSpace())
+                ++i;
+            t.push_back({TipoToken::Espaco, s.mid(ini, i - ini)});
+        } else if (c == u'-' && i + 1 < n && s.at(i + 1) == u'-') {
+            while (i < n && s.at(i) != u'\n')
+                ++i;
+            t.push_back({TipoToken::Comentario, s.mid(ini, i - ini)});
+        } else if (c == u'/' && i + 1 < n && s.at(i + 1) == u'*') {
+            const int f = s.indexOf(QLatin1String("*/"), i + 2);
+            if (f < 0)
+                throw ErroBanco(QStringLiteral("Comentário não terminado no comando SQL"));
+            i = f + 2;
+            t.push_back({TipoToken::Comentario, s.mid(ini, i - ini)});
+        } else if (c == u'\'') {
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    throw ErroBanco(QStringLiteral("Literal de texto não terminado no comando SQL"));
+                if (s.at(i) == u'\'') {
+                    if (i + 1 < n && s.at(i + 1) == u'\'') {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            t.push_back({TipoToken::Literal, s.mid(ini, i - ini)});
+        } else if (c == u'"') {
+            const int f = s.indexOf(u'"', i + 1);
+            if (f < 0)
+                throw ErroBanco(QStringLiteral("Identificador entre aspas não terminado no comando SQL"));
+            i = f + 1;
+            t.push_back({TipoToken::IdentCitado, s.mid(ini, i - ini)});
+        } else if (c == u':' && i + 1 < n && charIdent(s.at(i + 1))) {
+            ++i;
+            while (i < n && charIdent(s.at(i)))
+                ++i;
+            t.push_back({TipoToken::Parametro, s.mid(ini + 1, i - ini - 1)});
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s.at(i + 1).isDigit())) {
+            while (i < n && (s.at(i).isDigit() || s.at(i) == u'.'))
+                ++i;
+            if (i < n && (s.at(i) == u'e' || s.at(i) == u'E')) {
+                ++i;
+                if (i < n && (s.at(i) == u'+' || s.at(i) == u'-'))
+                    ++i;
+                while (i < n && s.at(i).isDigit())
+                    ++i;
+            }
+            t.push_back({TipoToken::Numero, s.mid(ini, i - ini)});
+        } else if (c.isLetter() || c == u'_') {
+            while (i < n && charIdent(s.at(i)))
+                ++i;
+            t.push_back({TipoToken::Palavra, s.mid(ini, i - ini)});
+        } else {
+            // two-character operators kept whole
+            static const QStringList duplos = {QStringLiteral("||"), QStringLiteral("<="), QStringLiteral(">="),
+                                               QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral(":="),
+                                               QStringLiteral("=>")};
+            const QString dois = s.mid(i, 2);
+            if (dois.size() == 2 && duplos.contains(dois)) {
+                i += 2;
+                t.push_back({TipoToken::Simbolo, dois});
+            } else {
+                ++i;
+                t.push_back({TipoToken::Simbolo, QString(c)});
+            }
+        }
+    }
+    return t;
+}
+
+// Index of the next significant token at or after i, or -1.
+int proximo(const std::vector<Token> &t, int i)
+{
+    for (int k = i; k < int(t.size()); ++k)
+        if (!t[k].vazio())
+            return k;
+    return -1;
+}
+
+int anterior(const std::vector<Token> &t, int i)
+{
+    for (int k = i; k >= 0; --k)
+        if (!t[k].vazio())
+            return k;
+    return -1;
+}
+
+// Index of the parenthesis closing the one at `abre`.
+int fechaParentese(const std::vector<Token> &t, int abre)
+{
+    int nivel = 0;
+    for (int k = abre; k < int(t.size()); ++k) {
+        if (t[k].simbolo(u'('))
+            ++nivel;
+        else if (t[k].simbolo(u')') && --nivel == 0)
+            return k;
+    }
+    throw ErroBanco(QStringLiteral("Parêntese não fechado no comando SQL"));
+}
+
+QString citarLiteral(const QString &s)
+{
+    QString r = s;
+    r.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + r + u'\'';
+}
+
+class Tradutor {
+public:
+    explicit Tradutor(Dialeto d) : m_d(d) {}
+
+    SqlTraduzido traduzir(const QString &oracle)
+    {
+        std::vector<Token> t = tokenizar(oracle);
+        const int p = proximo(t, 0);
+        if (p < 0)
+            throw ErroBanco(QStringLiteral("Comando SQL vazio"));
+        if (t[p].eh("DECLARE"))
+            throw ErroBanco(QStringLiteral("Bloco PL/SQL com DECLARE não é suportado neste banco; use a variante portável do comando"));
+        QString sql;
+        if (t[p].eh("BEGIN"))
+            sql = bloco(t, p);
+        else if (t[p].eh("SET")) {
+            const int q = proximo(t, p + 1);
+            if (q >= 0 && t[q].eh("ROLE"))
+                sql = setRole(t, q);
+            else
+                throw ErroBanco(QStringLiteral("Comando SET não suportado: ") + oracle.simplified().left(40));
+        } else
+            sql = comando(std::vector<Token>(t.begin() + p, t.end()), true);
+        return {sql, m_parametros};
+    }
+
+private:
+    QString bloco(const std::vector<Token> &t, int begin)
+    {
+        // BEGIN <one statement or call> ; END ;
+        int fim = -1;
+        for (int k = int(t.size()) - 1; k > begin; --k) {
+            if (t[k].eh("END")) {
+                fim = k;
+                break;
+            }
+        }
+        if (fim < 0)
+            throw ErroBanco(QStringLiteral("Bloco PL/SQL sem END"));
+        std::vector<Token> corpo(t.begin() + begin + 1, t.begin() + fim);
+        // split on top-level ';'
+        std::vector<std::vector<Token>> comandos(1);
+        int nivel = 0;
+        for (const Token &k : corpo) {
+            if (k.simbolo(u'('))
+                ++nivel;
+            if (k.simbolo(u')'))
+                --nivel;
+            if (nivel == 0 && k.simbolo(u';')) {
+                comandos.emplace_back();
+                continue;
+            }
+            comandos.back().push_back(k);
+        }
+        std::vector<std::vector<Token>> uteis;
+        for (auto &c : comandos)
+            if (proximo(c, 0) >= 0)
+                uteis.push_back(c);
+        if (uteis.size() != 1)
+            throw ErroBanco(QStringLiteral("Bloco PL/SQL com mais de um comando não é suportado neste banco; use a variante portável do comando"));
+        auto &c = uteis.front();
+        const int p = proximo(c, 0);
+        c.erase(c.begin(), c.begin() + p);
+        if (c.front().eh("SELECT") || c.front().eh("INSERT") || c.front().eh("UPDATE") || c.front().eh("DELETE")
+            || c.front().eh("MERGE"))
+            return comando(c, false);
+        for (const Token &k : c)
+            if (k.simbolo(u'=') || k.texto == QLatin1String(":=") || k.eh("IF") || k.eh("LOOP"))
+                throw ErroBanco(QStringLiteral("Construção PL/SQL não suportada neste banco: ") + k.texto);
+        // A procedure call, with or without arguments.
+        const int ultimo = anterior(c, int(c.size()) - 1);
+        if (!c[ultimo].simbolo(u')')) {
+            c.push_back({TipoToken::Simbolo, QStringLiteral("(")});
+            c.push_back({TipoToken::Simbolo, QStringLiteral(")")});
+        }
+        std::vector<Token> sel;
+        sel.push_back({TipoToken::Palavra, QStringLiteral("SELECT")});
+        sel.push_back({TipoToken::Espaco, QStringLiteral(" ")});
+        sel.insert(sel.end(), c.begin(), c.end());
+        return comando(sel, false);
+    }
+
+    QString setRole(const std::vector<Token> &t, int role)
+    {
+        const int nome = proximo(t, role + 1);
+        const int ident = nome >= 0 ? proximo(t, nome + 1) : -1;
+        const int by = ident >= 0 ? proximo(t, ident + 1) : -1;
+        const int senha = by >= 0 ? proximo(t, by + 1) : -1;
+        if (nome < 0 || ident < 0 || !t[ident].eh("IDENTIFIED") || by < 0 || !t[by].eh("BY") || senha < 0)
+            throw ErroBanco(QStringLiteral("Comando SET ROLE malformado"));
+        QString s;
+        for (int k = senha; k < int(t.size()); ++k)
+            if (!t[k].vazio() && !t[k].simbolo(u';'))
+                s += t[k].texto;
+        if (s.startsWith(u'"') && s.endsWith(u'"') && s.size() >= 2)
+            s = s.mid(1, s.size() - 2);
+        const QString funcao = m_d == Dialeto::Postgres ? QStringLiteral("rastro_set_role") : QStringLiteral("RASTRO_SET_ROLE");
+        return QStringLiteral("SELECT %1(%2, %3)").arg(funcao, citarLiteral(t[nome].upper()), citarLiteral(s));
+    }
+
+    QString nomeFuncao(const QStringList &partes) const
+    {
+        if (m_d == Dialeto::Postgres) {
+            if (partes.size() == 3)
+                return partes[0].toLower() + u'.' + partes[1].toLower() + QStringLiteral("__") + partes[2].toLower();
+            return partes.join(u'.').toLower();
+        }
+        return nomeRotinaEngine(partes.join(u'.'));
+    }
+
+    QString comando(std::vector<Token> t, bool removerPontoEVirgula)
+    {
+        // drop a trailing ';'
+        if (removerPontoEVirgula) {
+            const int u = anterior(t, int(t.size()) - 1);
+            if (u >= 0 && t[u].simbolo(u';'))
+                t.erase(t.begin() + u, t.end());
+        }
+        QString out;
+        const int n = int(t.size());
+        for (int i = 0; i < n; ++i) {
+            const Token &k = t[i];
+            switch (k.tipo) {
+            case TipoToken::Espaco:
+            case TipoToken::Comentario:
+            case TipoToken::Literal:
+            case TipoToken::IdentCitado:
+            case TipoToken::Numero:
+                out += k.texto;
+                break;
+            case TipoToken::Parametro:
+                if (m_d == Dialeto::Oracle) {
+                    out += u':' + k.texto;
+                } else {
+                    out += u'?';
+                }
+                m_parametros << k.texto.toUpper();
+                break;
+            case TipoToken::Simbolo:
+                if (k.simbolo(u'(')) {
+                    const int a = proximo(t, i + 1);
+                    const int b = a >= 0 ? proximo(t, a + 1) : -1;
+                    if (a >= 0 && b >= 0 && t[a].simbolo(u'+') && t[b].simbolo(u')'))
+                        throw ErroBanco(QStringLiteral("Junção externa (+) não suportada neste banco; use LEFT JOIN"));
+                }
+                if (k.simbolo(u';'))
+                    throw ErroBanco(QStringLiteral("Mais de um comando SQL no mesmo texto não é suportado"));
+                out += k.texto;
+                break;
+            case TipoToken::Palavra:
+                i = palavra(t, i, out);
+                break;
+            }
+        }
+        return out;
+    }
+
+    // Handles a word (and the dotted chain it starts); returns the index of
+    // the last token consumed.
+    int palavra(const std::vector<Token> &t, int i, QString &out)
+    {
+        const int n = int(t.size());
+        if (m_d == Dialeto::Oracle) {
+            out += t[i].texto;
+            return i;
+        }
+        // Dotted chain a.b.c (no spaces around dots)
+        QStringList partes{t[i].texto};
+        int fim = i;
+        while (fim + 2 < n && t[fim + 1].simbolo(u'.')
+               && (t[fim + 2].tipo == TipoToken::Palavra || t[fim + 2].tipo == TipoToken::IdentCitado)) {
+            partes << t[fim + 2].texto;
+            fim += 2;
+        }
+        const QString u = partes.last().toUpper();
+        const int depois = proximo(t, fim + 1);
+        const bool abreParentese = depois >= 0 && t[depois].simbolo(u'(');
+        const bool aposPonto = i > 0 && t[i - 1].simbolo(u'.');
+
+        if (partes.size() >= 2 && u == QLatin1String("NEXTVAL")) {
+            partes.removeLast();
+            const QString seq = partes.join(u'.').toUpper();
+            if (m_d == Dialeto::Postgres)
+                out += QStringLiteral("nextval(%1)").arg(citarLiteral(seq.toLower()));
+            else
+                out += QStringLiteral("RASTRO_NEXTVAL(%1)").arg(citarLiteral(seq));
+            return fim;
+        }
+        if (partes.size() >= 2 && u == QLatin1String("CURRVAL"))
+            throw ErroBanco(QStringLiteral("CURRVAL não é suportado neste banco"));
+        if (partes.size() == 3) {
+            out += nomeFuncao(partes);
+            if (!abreParentese)
+                out += QStringLiteral("()");
+            return fim;
+        }
+        if (partes.size() == 2 && abreParentese) {
+            out += nomeFuncao(partes);
+            return fim;
+        }
+        if (partes.size() > 3)
+            throw ErroBanco(QStringLiteral("Nome com mais de três partes não é suportado: ") + partes.join(u'.'));
+        if (partes.size() == 2) {
+            out += partes[0].toUpper() + u'.' + (partes[1].startsWith(u'"') ? partes[1] : partes[1].toUpper());
+            return fim;
+        }
+
+        const QString w = t[i].texto.toUpper();
+        if (!aposPonto) {
+            if (w == QLatin1String("SYSDATE")) {
+                out += m_d == Dialeto::Postgres ? QStringLiteral("rastro_sysdate()") : QStringLiteral("RASTRO_SYSDATE()");
+                return i;
+            }
+            if (w == QLatin1String("USER") && !abreParentese) {
+                out += m_d == Dialeto::Postgres ? QStringLiteral("rastro_user()") : QStringLiteral("RASTRO_USER()");
+                return i;
+            }
+            if (w == QLatin1String("ROWNUM"))
+                throw ErroBanco(QStringLiteral("ROWNUM não é suportado neste banco; leia a primeira linha no cliente"));
+            if (w == QLatin1String("CONNECT") || w == QLatin1String("PRIOR"))
+                throw ErroBanco(QStringLiteral("Consulta hierárquica (CONNECT BY) não é suportada neste banco"));
+            if (w == QLatin1String("MINUS")) {
+                out += QStringLiteral("EXCEPT");
+                return i;
+            }
+            if (w == QLatin1String("FROM")) {
+                const int d = proximo(t, i + 1);
+                if (d >= 0 && t[d].eh("DUAL")) {
+                    const int depoisDual = proximo(t, d + 1);
+                    if (depoisDual < 0 || !t[depoisDual].simbolo(u'.'))
+                        return d; // SELECT without FROM
+                }
+            }
+            if (w == QLatin1String("DELETE")) {
+                out += QStringLiteral("DELETE");
+                const int d = proximo(t, i + 1);
+                if (d >= 0 && !t[d].eh("FROM"))
+                    out += QStringLiteral(" FROM");
+                return i;
+            }
+            if (w == QLatin1String("CAST") && abreParentese)
+                return cast(t, depois, out);
+        }
+        out += w;
+        return i;
+    }
+
+    // CAST ( expr AS type ): returns the index of the closing parenthesis.
+    int cast(const std::vector<Token> &t, int abre, QString &out)
+    {
+        const int fecha = fechaParentese(t, abre);
+        int as = -1;
+        int nivel = 0;
+        for (int k = abre + 1; k < fecha; ++k) {
+            if (t[k].simbolo(u'('))
+                ++nivel;
+            else if (t[k].simbolo(u')'))
+                --nivel;
+            else if (nivel == 0 && t[k].eh("AS"))
+                as = k;
+        }
+        if (as < 0)
+            throw ErroBanco(QStringLiteral("CAST sem AS"));
+        std::vector<Token> expr(t.begin() + abre + 1, t.begin() + as);
+        QString tipo;
+        QString tamanho;
+        for (int k = as + 1; k < fecha; ++k) {
+            if (t[k].tipo == TipoToken::Palavra && tipo.isEmpty())
+                tipo = t[k].upper();
+            else if (t[k].tipo == TipoToken::Numero && tamanho.isEmpty())
+                tamanho = t[k].texto;
+        }
+        Tradutor interno(m_d);
+        const QString e = interno.comando(expr, false);
+        m_parametros << interno.m_parametros;
+        if (tipo == QLatin1String("VARCHAR2") || tipo == QLatin1String("VARCHAR") || tipo == QLatin1String("CHAR")) {
+            if (m_d == Dialeto::Postgres)
+                out += QStringLiteral("CAST(SUBSTR(CAST(%1 AS TEXT), 1, %2) AS VARCHAR)").arg(e, tamanho.isEmpty() ? QStringLiteral("4000") : tamanho);
+            else
+                out += QStringLiteral("SUBSTR(CAST(%1 AS TEXT), 1, %2)").arg(e, tamanho.isEmpty() ? QStringLiteral("4000") : tamanho);
+        } else if (tipo == QLatin1String("NUMBER") || tipo == QLatin1String("INTEGER") || tipo == QLatin1String("FLOAT")) {
+            out += QStringLiteral("CAST(%1 AS NUMERIC)").arg(e);
+        } else if (tipo == QLatin1String("DATE")) {
+            out += m_d == Dialeto::Postgres ? QStringLiteral("CAST(%1 AS TIMESTAMP(0))").arg(e) : e;
+        } else {
+            throw ErroBanco(QStringLiteral("CAST para o tipo %1 não é suportado neste banco").arg(tipo));
+        }
+        return fecha;
+    }
+
+    Dialeto m_d;
+    QStringList m_parametros;
+};
+
+} // namespace
+
+QString nomeRotinaEngine(const QString &nomeOracle)
+{
+    QString r = nomeOracle.trimmed().toUpper();
+    r.replace(u'.', QStringLiteral("__"));
+    return r;
+}
+
+SqlTraduzido traduzirSql(const QString &oracle, Dialeto d)
+{
+    if (d == Dialeto::Oracle) {
+        // Only the parameter names are needed; the text goes unchanged.
+        SqlTraduzido r{oracle, {}};
+        for (const auto &k : tokenizar(oracle))
+            if (k.tipo == TipoToken::Parametro)
+                r.parametros << k.texto.toUpper();
+        return r;
+    }
+    return Tradutor(d).traduzir(oracle);
+}
+
+} // namespace rastro

@@ -1,0 +1,28 @@
+#pragma once
+// Oracle-to-engine statement translation. The statements of the module are
+// written in Oracle SQL; for SQLite and PostgreSQL a closed set of Oracle
+// constructs is rewritten (see docs/architecture.md, "Dialects"). String
+// literals and comments are never rewritten; an unknown construct is refused
+// with an error naming it.
+#include <QString>
+#include <QStringList>
+
+namespace rastro {
+
+enum class Dialeto { Oracle, Sqlite, Postgres };
+
+struct SqlTraduzido {
+    QString sql;             // text for the engine, parameters as positional '?'
+                             // (Oracle keeps its ':name' parameters)
+    QStringList parametros;  // parameter names (upper case) in positional order
+};
+
+// Throws ErroBanco naming the construct that cannot be translated.
+SqlTraduzido traduzirSql(const QString &oracle, Dialeto d);
+
+// Name an Oracle stored routine "SCHEMA.PACKAGE.ROUTINE" (or "SCHEMA.ROUTINE")
+// gets on the engines: upper case, dots replaced by "__"
+// (ORBIS.PKG_ORBIS.GET_EMPRESA -> ORBIS__PKG_ORBIS__GET_EMPRESA).
+QString nomeRotinaEngine(const QString &nomeOracle);
+
+} // namespace rastro

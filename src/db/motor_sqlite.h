@@ -1,0 +1,39 @@
+#pragma once
+// The embedded SQLite engine: Oracle functions with Oracle's semantics,
+// sequences kept outside the transaction, and hooks through which the
+// enterprise database installs its stored routines.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct sqlite3;
+
+namespace rastro {
+
+class Conexao;
+
+using ExtensaoSqlite = std::function<void(sqlite3 *, Conexao &)>;
+
+// Every SQLite connection opened after this call runs the hook right after
+// attaching the schemas.
+void registrarExtensaoSqlite(ExtensaoSqlite hook);
+
+// Installs the Oracle engine functions on a handle (done by Conexao::abrir).
+void registrarFuncoesOracle(sqlite3 *db, Conexao &c);
+
+// Creates (or resets) a sequence; the next NEXTVAL returns `proximo`.
+void criarSequencia(Conexao &c, const QString &nome, qint64 proximo = 1);
+
+// The schemas of the enterprise database, attached on every SQLite connection,
+// and the file that holds one of them beside the main file.
+const QStringList &esquemasEnterprise();
+QString caminhoEsquemaSqlite(const QString &principal, const QString &esquema);
+
+// Runs the registered hooks on a freshly opened handle (Conexao::abrir).
+void executarExtensoesSqlite(sqlite3 *db, Conexao &c);
+
+// Test seam: RASTRO_SYSDATE (the server clock) runs this many seconds ahead
+// of the local clock.
+void definirDeslocamentoRelogioServidor(qint64 segundos);
+
+} // namespace rastro
