@@ -41,6 +41,22 @@ public:
     void setDataHora(const QString &nome, const Valor &v) { setParametro(nome, TipoParametro::DataHora, v); }
     void setTexto(const QString &nome, const Valor &v) { setParametro(nome, TipoParametro::Texto, v); }
     QStringList nomesParametros() const; // names in the text, first occurrence order, upper case
+    // How a parameter is bound (name without the colon, any case): false when
+    // it has not been bound since the text was set. Read by the label engine,
+    // which passes a query's bound values on to a layout's own statement.
+    bool parametroVinculado(const QString &nome, TipoParametro *tipo, Valor *valor) const
+    {
+        const QString n = nome.trimmed().toUpper();
+        for (const auto &p : m_params)
+            if (p.nome == n && p.definido) {
+                if (tipo)
+                    *tipo = p.tipo;
+                if (valor)
+                    *valor = p.valor;
+                return true;
+            }
+        return false;
+    }
 
     // Runs a statement that returns no rows; returns the rows affected.
     int executar();
