@@ -139,6 +139,9 @@ void Conexao::abrir(const ParametrosConexao &p)
             }
             if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")) || !q.exec(QStringLiteral("PRAGMA busy_timeout = 10000")))
                 throw ErroBanco(textoErro(q.lastError()));
+            // Built-in functions can be replaced only with no statement pending.
+            q.finish();
+            q.clear();
             const QVariant h = db.driver()->handle();
             if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
                 throw ErroBanco(QStringLiteral("Driver SQLite sem acesso ao handle nativo"));

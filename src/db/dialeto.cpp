@@ -184,7 +184,7 @@ public:
                 throw ErroBanco(QStringLiteral("Comando SET não suportado: ") + oracle.simplified().left(40));
         } else
             sql = comando(std::vector<Token>(t.begin() + p, t.end()), true);
-        return {sql, m_parametros};
+        return {sql.trimmed(), m_parametros};
     }
 
 private:
@@ -339,6 +339,12 @@ private:
         const int depois = proximo(t, fim + 1);
         const bool abreParentese = depois >= 0 && t[depois].simbolo(u'(');
         const bool aposPonto = i > 0 && t[i - 1].simbolo(u'.');
+        // "INSERT INTO S.T (cols)", "CREATE TABLE S.T (...)", "REFERENCES S.T (col)",
+        // "ON S.T (col)": a table followed by a column list, not a call.
+        const int antes = anterior(t, i - 1);
+        const bool nomeDeTabela = antes >= 0
+                                  && (t[antes].eh("INTO") || t[antes].eh("TABLE") || t[antes].eh("REFERENCES")
+                                      || t[antes].eh("ON") || t[antes].eh("EXISTS") || t[antes].eh("VIEW"));
 
         if (partes.size() >= 2 && u == QLatin1String("NEXTVAL")) {
             partes.removeLast();
@@ -357,7 +363,7 @@ private:
                 out += QStringLiteral("()");
             return fim;
         }
-        if (partes.size() == 2 && abreParentese) {
+        if (partes.size() == 2 && abreParentese && !nomeDeTabela) {
             out += nomeFuncao(partes);
             return fim;
         }
@@ -434,7 +440,7 @@ private:
                 tamanho = t[k].texto;
         }
         Tradutor interno(m_d);
-        const QString e = interno.comando(expr, false);
+        const QString e = interno.comando(expr, false).trimmed();
         m_parametros << interno.m_parametros;
         if (tipo == QLatin1String("VARCHAR2") || tipo == QLatin1String("VARCHAR") || tipo == QLatin1String("CHAR")) {
             if (m_d == Dialeto::Postgres)

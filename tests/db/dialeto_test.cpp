@@ -1,0 +1,92 @@
+#include "dialeto.h"
+#include "erro.h"
+
+#include <gtest/gtest.h>
+
+using namespace rastro;
+
+struct CasoTraducao {
+    const char *oracle;
+    const char *sqlite;
+    const char *parametros; // comma-separated
+};
+
+class TraducaoSqlite : public ::testing::TestWithParam<CasoTraducao> {};
+
+TEST_P(TraducaoSqlite, TraduzComoEsperado)
+{
+    const auto &c = GetParam();
+    const SqlTraduzido t = traduzirSql(QString::fromUtf8(c.oracle), Dialeto::Sqlite);
+    EXPECT_EQ(t.sql.toStdString(), std::string(c.sqlite));
+    EXPECT_EQ(t.parametros.join(u',').toStdString(), std::string(c.parametros));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, TraducaoSqlite,
+    ::testing::Values(
+        CasoTraducao{"SELECT ORBIS_PEC.SQ_REGISTRO_ABATE.NEXTVAL SEQUENCIAL FROM DUAL",
+                     "SELECT RASTRO_NEXTVAL('ORBIS_PEC.SQ_REGISTRO_ABATE') SEQUENCIAL", ""},
+        CasoTraducao{"select sysdate \"Data\" from dual", "SELECT RASTRO_SYSDATE() \"Data\"", ""},
+        CasoTraducao{"select ORBIS.PKG_ORBIS.Get_Empresa EMPRESA from dual",
+                     "SELECT ORBIS__PKG_ORBIS__GET_EMPRESA() EMPRESA", ""},
+        CasoTraducao{"BEGIN ORBIS.PKG_ORBIS.SET_EMPRESA(:empresa); END;", "SELECT ORBIS__PKG_ORBIS__SET_EMPRESA(?)",
+                     "EMPRESA"},
+        CasoTraducao{"BEGIN ORBIS.SET_NLS_PARAMETERS; END;", "SELECT ORBIS__SET_NLS_PARAMETERS()", ""},
+        CasoTraducao{" begin \n   orbis_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); \n end; ",
+                     "SELECT ORBIS_VEN__PKG_LAYOUT_EXP__SETAR_DATA_UTILIZACAO(?)", "ID_LAYOUT_EXP"},
+        CasoTraducao{"BEGIN insert into t (a, b) values (s.sq.nextval, :x); END;",
+                     "INSERT INTO T (A, B) VALUES (RASTRO_NEXTVAL('S.SQ'), ?)", "X"},
+        CasoTraducao{"DELETE ORBIS.CLAUSULA_IN WHERE CHAVE = :Chave", "DELETE FROM ORBIS.CLAUSULA_IN WHERE CHAVE = ?",
+                     "CHAVE"},
+        CasoTraducao{"delete from t where a = :a and b = :a", "DELETE FROM T WHERE A = ? AND B = ?", "A,A"},
+        CasoTraducao{"SELECT CAST(WM_CONCAT(MOTIVO) OVER() AS VARCHAR2(40)) M FROM T",
+                     "SELECT SUBSTR(CAST(WM_CONCAT(MOTIVO) OVER() AS TEXT), 1, 40) M FROM T", ""},
+        CasoTraducao{"select 'sysdate :x -- ' || a from t -- sysdate :y\nwhere b = ':z'",
+                     "SELECT 'sysdate :x -- ' || A FROM T -- sysdate :y\nWHERE B = ':z'", ""},
+        CasoTraducao{"SET ROLE ORBIS_USER IDENTIFIED BY ABC123", "SELECT RASTRO_SET_ROLE('ORBIS_USER', 'ABC123')", ""},
+        CasoTraducao{"select trim(user) from dual", "SELECT TRIM(RASTRO_USER())", ""},
+        CasoTraducao{"select a from t minus select a from u", "SELECT A FROM T EXCEPT SELECT A FROM U", ""},
+        CasoTraducao{"SELECT * FROM T;", "SELECT * FROM T", ""},
+        CasoTraducao{"insert into orbis_pec.reg (id) values (:id)", "INSERT INTO ORBIS_PEC.REG (ID) VALUES (?)", "ID"},
+        CasoTraducao{"select orbis.f(a.b) from orbis.t a", "SELECT ORBIS__F(A.B) FROM ORBIS.T A", ""}));
+
+TEST(TraducaoSqlite, RecusaConstrucoesDesconhecidas)
+{
+    const char *casos[] = {
+        "select a from t, u where t.x = u.x(+)",
+        "select a from t where rownum = 1",
+        "declare x number; begin null; end;",
+        "begin delete from t; delete from u; end;",
+        "select a from t connect by prior a = b",
+        "select cast(a as blob) from t",
+        "select 'unterminated from t",
+    };
+    for (const char *c : casos)
+        EXPECT_THROW(traduzirSql(QString::fromUtf8(c), Dialeto::Sqlite), ErroBanco) << c;
+}
+
+TEST(TraducaoSqlite, MensagemNomeiaAConstrucao)
+{
+    try {
+        traduzirSql(QStringLiteral("select a from t where rownum = 1"), Dialeto::Sqlite);
+        FAIL();
+    } catch (const ErroBanco &e) {
+        EXPECT_TRUE(e.mensagem().contains(QLatin1String("ROWNUM")));
+    }
+}
+
+TEST(TraducaoOracle, TextoInalteradoComParametros)
+{
+    const QString s = QStringLiteral("SELECT X FROM T WHERE A = :A AND B = :b(+)");
+    const SqlTraduzido t = traduzirSql(s, Dialeto::Oracle);
+    EXPECT_EQ(t.sql, s);
+    EXPECT_EQ(t.parametros, QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+TEST(TraducaoPostgres, SequenciaERotinas)
+{
+    EXPECT_EQ(traduzirSql(QStringLiteral("select orbis_pec.sq_x.nextval s from dual"), Dialeto::Postgres).sql,
+              QStringLiteral("SELECT nextval('orbis_pec.sq_x') S"));
+    EXPECT_EQ(traduzirSql(QStringLiteral("BEGIN ORBIS.PKG_ORBIS.SET_EMPRESA(:e); END;"), Dialeto::Postgres).sql,
+              QStringLiteral("SELECT orbis.pkg_orbis__set_empresa(?)"));
+}
