@@ -1,0 +1,41 @@
+#pragma once
+// The slaughter correlation of one registration: what the registration
+// commit calls, inside its open transaction, after the registration and its
+// history rows are written and before it commits.
+#include "db/valor.h"
+
+#include <QString>
+
+namespace rastro {
+
+class Conexao;
+
+// What the commit knows of the registration just written.
+struct DadosCorrelacionamento {
+    int codigoEmpresa = 0; // the station's defaultCompany
+    Valor idLoteAbate;
+    Valor idRegistroAbate;
+};
+
+// The message line's text when the correlation fails (shown in red).
+inline QString mensagemFalhaCorrelacionamento()
+{
+    return QStringLiteral("Falha na Integração Ecotrace - Correlacionamento");
+}
+
+// Whether the integration "ECOTRACE" is registered (the station's
+// Q_TestaMetodo: the correlation runs only when this is true).
+bool IntegracaoEcotraceConfigurada(Conexao &conexao);
+
+// Reads the correlation row of the registration on `conexao` (so it sees the
+// rows of the open transaction), sends it to ECOTRACE with up to three
+// attempts and logs every exchange. Raises rastro::Erro with the text for
+// "Mensagem Técnica: " when the service cannot take it (the caller rolls
+// back) and when the integration's URL has no numeric port. A missing
+// resource or a body that cannot be built is only logged: it returns normally.
+void EnviarCorrelacionamentoEcotrace(Conexao &conexao, const DadosCorrelacionamento &dados);
+
+// The statement of Q_Correlacionamento (Oracle SQL).
+QString sqlCorrelacionamento();
+
+} // namespace rastro

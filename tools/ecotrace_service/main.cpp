@@ -1,0 +1,84 @@
+// rastro-ecotrace-service: the local ECOTRACE service (loopback only).
+//
+// Credentials come from the environment (RASTRO_ECOTRACE_EMAIL,
+// RASTRO_ECOTRACE_SENHA, optional RASTRO_ECOTRACE_CNPJ) or from options;
+// the password may also be read from a file (--senha-arquivo), never from the
+// command line, where other users of the machine could read it.
+#include "servico_ecotrace.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("rastro-ecotrace-service"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Serviço ECOTRACE local para testes e demonstração"));
+    parser.addHelpOption();
+    const QCommandLineOption porta({QStringLiteral("p"), QStringLiteral("porta")},
+                                   QStringLiteral("Porta TCP (0 = uma porta livre)."), QStringLiteral("porta"),
+                                   QStringLiteral("18080"));
+    const QCommandLineOption endereco(QStringLiteral("endereco"), QStringLiteral("Endereço de loopback."),
+                                      QStringLiteral("endereco"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption email(QStringLiteral("email"), QStringLiteral("Login aceito (ou RASTRO_ECOTRACE_EMAIL)."),
+                                   QStringLiteral("email"));
+    const QCommandLineOption cnpj(QStringLiteral("cnpj"),
+                                  QStringLiteral("CNPJ aceito, sem pontuação (ou RASTRO_ECOTRACE_CNPJ; vazio aceita qualquer um)."),
+                                  QStringLiteral("cnpj"));
+    const QCommandLineOption senhaArquivo(QStringLiteral("senha-arquivo"),
+                                          QStringLiteral("Arquivo com a senha aceita (ou RASTRO_ECOTRACE_SENHA)."),
+                                          QStringLiteral("arquivo"));
+    const QCommandLineOption registro(QStringLiteral("registro"),
+                                      QStringLiteral("Arquivo JSON-lines onde cada requisição recebida é registrada."),
+                                      QStringLiteral("arquivo"));
+    parser.addOptions({porta, endereco, email, cnpj, senhaArquivo, registro});
+    parser.process(app);
+
+    QTextStream err(stderr);
+    QTextStream out(stdout);
+
+    rastro::CredenciaisEcotrace credenciais;
+    credenciais.email = parser.isSet(email) ? parser.value(email) : qEnvironmentVariable("RASTRO_ECOTRACE_EMAIL");
+    credenciais.cnpj = parser.isSet(cnpj) ? parser.value(cnpj) : qEnvironmentVariable("RASTRO_ECOTRACE_CNPJ");
+    if (parser.isSet(senhaArquivo)) {
+        QFile f(parser.value(senhaArquivo));
+        if (!f.open(QIODevice::ReadOnly)) {
+            err << "Não foi possível ler o arquivo de senha: " << f.fileName() << Qt::endl;
+            return 2;
+        }
+        credenciais.senha = QString::fromUtf8(f.readAll()).trimmed();
+    } else {
+        credenciais.senha = qEnvironmentVariable("RASTRO_ECOTRACE_SENHA");
+    }
+    if (credenciais.email.isEmpty() || credenciais.senha.isEmpty()) {
+        err << "Credenciais não informadas: defina RASTRO_ECOTRACE_EMAIL e RASTRO_ECOTRACE_SENHA "
+               "(ou --email e --senha-arquivo)."
+            << Qt::endl;
+        return 2;
+    }
+
+    bool portaOk = false;
+    const uint numeroPorta = parser.value(porta).toUInt(&portaOk);
+    const QHostAddress host(parser.value(endereco));
+    if (!portaOk || numeroPorta > 65535 || !host.isLoopback()) {
+        err << "Porta ou endereço inválido (o serviço só escuta em loopback)." << Qt::endl;
+        return 2;
+    }
+
+    rastro::ServicoEcotrace servico(credenciais);
+    if (parser.isSet(registro) && !servico.setArquivoRegistro(parser.value(registro))) {
+        err << "Não foi possível abrir o arquivo de registro: " << parser.value(registro) << Qt::endl;
+        return 2;
+    }
+    const quint16 escutando = servico.iniciar(quint16(numeroPorta), host);
+    if (escutando == 0) {
+        err << "Não foi possível escutar em " << host.toString() << ":" << numeroPorta << Qt::endl;
+        return 1;
+    }
+    out << "rastro-ecotrace-service escutando em http://" << host.toString() << ":" << escutando << Qt::endl;
+    return app.exec();
+}
