@@ -1,0 +1,379 @@
+#pragma once
+// TF_PontoControleRastreabilidade1: the behaviour of the station window
+// "Ponto de Controle da Rastreabilidade #1". It holds the data model, the
+// screen model (tela), its data sets and one method per event; the Qt window
+// (src/ui) renders `tela` after every event and forwards the operator's
+// actions. Dialogs go through TDialogos; "process pending window messages"
+// is the callback processarMensagens.
+//
+// The implementation is split by subject:
+//   ponto_controle_inicio.cpp          data model, parameters, start-up, close
+//   ponto_controle_eventos.cpp         routing of window events to the handlers
+//   ponto_controle_lotes.cpp           lots and slaughter sequence numbering
+//   ponto_controle_fluxo.cpp           input flow and the shortcut dispatcher
+//   ponto_controle_identificacao.cpp   ear tag, badge, RFID, document lookup
+//   ponto_controle_regras.cpp          attributes and disqualification rules
+//   ponto_controle_confirmacao.cpp     the registration commit
+//   ponto_controle_etiqueta.cpp        label printing, printer and graphics buttons
+//   ponto_controle_leitores.cpp        serial readers, keyboard wedge, manual code
+#include "db/consulta.h"
+#include "peripherals/leitores_estacao.h"
+#include "peripherals/parametrizacao_periferico.h"
+#include "station/dialogos.h"
+#include "station/lista_dados.h"
+#include "station/modelo.h"
+#include "station/tela.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace rastro {
+
+class Conexao;
+class TF_PontoControlePesquisaLote;
+
+// Modifier keys of a key event.
+struct TShiftState {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
+// Virtual-key codes used by the handlers.
+namespace Tecla {
+constexpr int Backspace = 8;
+constexpr int Enter = 13;
+constexpr int Escape = 27;
+constexpr int Esquerda = 37, Acima = 38, Direita = 39, Abaixo = 40;
+constexpr int F1 = 112, F12 = 123;
+} // namespace Tecla
+
+class TF_PontoControleRastreabilidade1 {
+public:
+    TF_PontoControleRastreabilidade1(Conexao &conexao, TDialogos &dialogos);
+    ~TF_PontoControleRastreabilidade1();
+    TF_PontoControleRastreabilidade1(const TF_PontoControleRastreabilidade1 &) = delete;
+    TF_PontoControleRastreabilidade1 &operator=(const TF_PontoControleRastreabilidade1 &) = delete;
+
+    Conexao &conexao() const { return m_conexao; }
+    TDialogos &dialogos() const { return m_dialogos; }
+
+    // "Process pending window messages": the window renders the screen
+    // model and lets queued events run. No-op until the window sets it.
+    std::function<void()> processarMensagens;
+    // Asks the window to close itself (the "&Sair" button).
+    std::function<void()> fecharJanela;
+
+    // ---- State fields ---------------------------------------------------------
+    TParametros Parametros;
+    TSiglaRastreabilidade SiglaRastreabilidade;
+    TRegistroAbate RegistroAbate;
+    TOperacao operacaoTela;
+    QString pesquisaRaca, pesquisaGenero, pesquisaMotivo, pesquisaCarimbo, pesquisaTipificacao,
+        pesquisaQualidade;
+    bool segundaVia = false;
+    bool ultimaEtiqueta = false;
+    QString vDIAOld;
+    int vAlturaForm = 0;
+    // vCodigoBarraUSB, the keyboard-wedge buffer, is Leitores.leitorTeclado.
+    int LoteCorrelacionamentoEcoTrace = 0;
+    double FLayout_EXP_GRF = 0;
+    TParametrizacaoPeriferico parametroPeriferico;
+
+    double Layout_EXP_GRF() const { return FLayout_EXP_GRF; }
+    void setLayout_EXP_GRF(double v) { FLayout_EXP_GRF = v; }
+
+    // ---- Screen model -----------------------------------------------------------
+    TTela tela;
+
+    // ---- Data sets ----------------------------------------------------------------
+    // Queries are re-bound before each open; each subject sets the text of
+    // the statements it owns.
+    Consulta Q_TestaMetodo;
+    Consulta Q_Raca;
+    Consulta Q_MotivoDesclassificacao;
+    Consulta Q_Grf;
+    Consulta Q_LegendaIdade;
+    // lots and sequences
+    Consulta Q_LoteAbateAutomaticoEscala;
+    Consulta Q_LoteAbate;
+    Consulta Q_SiglaRastreabilidade;
+    Consulta Q_SeqLote;
+    Consulta Q_SeqGlobal;
+    Consulta Q_SequenciaGerada;
+    // input flow lists
+    Consulta Q_Tipificacao;
+    Consulta Q_Qualidade;
+    // identification
+    Consulta Q_14Digitos;
+    Consulta Q_SISBOV;
+    Consulta Q_SISBOVLote;
+    Consulta Q_VerificaDia;
+    Consulta Q_RegistroAbate;
+    Consulta Q_Desclassificacao;
+    Consulta Q_VerificaDiaCurral;
+    Consulta Q_VerificaCracha;
+    Consulta Q_VerificaIdentificadorRFIDLote;
+    // attributes and rules
+    Consulta Q_Idade;
+    Consulta Q_MotivoDesclassifica;
+    Consulta Q_Gta;
+    Consulta Q_FaixaAnimaisAbatidos;
+    Consulta Q_ValidaIdadeGenero;
+    Consulta Q_Genero;
+    Consulta Q_LinhaAbate;
+    Consulta Q_Carimbo;
+    // registration commit
+    Consulta Q_InsereRegistro;
+    Consulta Q_AuxiliarUpd;
+    // label printing
+    Consulta Q_SQL;
+    Consulta Q_Campos;
+    Consulta Q_UltimaEtiqueta;
+    Consulta Q_SegundaVia;
+
+    // In-memory lists behind the lookups.
+    TListaDados CDS_Raca;
+    TListaDados CDS_Genero;
+    TListaDados CDS_Carimbo;
+    TListaDados CDS_Tipificacao;
+    TListaDados CDS_Qualidade;
+
+    // ---- Readers: ComPort/ComDataPacket (barcode), ComPortRFID/ComDataPacketRFID
+    // (RFID) and the keyboard-wedge capture ----------------------------------------
+    LeitoresEstacao Leitores;
+
+    // ==== Events from the window (ponto_controle_eventos.cpp) =====================
+    // The station moves the focus: the Exit handler of the control that loses
+    // it and the Enter handler of the one that gains it run at once.
+    void DefinirFoco(TControle &controle);
+    // The operator moved the focus (mouse, Tab): the same pair of handlers.
+    void FocoAlterado(TControle *novo);
+    // A key went down with `foco` focused. While KeyPreview is on the form's
+    // handler sees it first; then the focused control's. Returns true when a
+    // handler swallowed the key (Key = 0).
+    bool TeclaPressionada(TControle *foco, int Key, TShiftState Shift);
+    // A character was typed: the form's key-press handler (KeyPreview), then
+    // the control's. Returns the character the control receives, or a null
+    // character when it was swallowed.
+    QChar CaracterDigitado(TControle *foco, QChar Key);
+    // The operator changed an edit's text (raises its Change handler).
+    void TextoDigitado(TEdit &edit, const QString &texto);
+    // The operator chose a row in a lookup's open list (highlight only; the
+    // choice is taken when the list closes).
+    void LinhaDestacada(TLookup &lookup, int linha);
+    // A lookup's or the check list's drop-down closed (CloseUp).
+    void ListaFechada(TControle &controle);
+    // The operator checked or unchecked an item of the check list.
+    void ItemMarcado(TListaMarcavel &lista, int indice, bool marcado);
+    // The operator changed the slaughter date or the second-copy sequence.
+    void DataAlterada(const QDate &data);
+    void SequenciaSegundaViaAlterada(const QString &texto, double valor);
+    void BotaoClicado(TControle &botao);
+    void TimerDisparado(TTimer &timer);
+
+    // Routing to the named handlers of each control.
+    void ControleEnter(TControle &c);
+    void ControleExit(TControle &c);
+    void ControleKeyDown(TControle &c, int &Key, TShiftState Shift);
+    void ControleKeyPress(TControle &c, QChar &Key);
+    void ControleChange(TControle &c);
+    void ControleCloseUp(TControle &c);
+
+    // ==== Start-up and close (ponto_controle_inicio.cpp) ==========================
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+
+    // The server clock and the local clock of a modal opening: true when they
+    // differ by 3 hours at most (exactly 3 hours passes).
+    static bool RelogiosCompativeis(const QDateTime &servidor, const QDateTime &local);
+    static QString MensagemRelogioIncompativel();
+
+    // ==== Published handlers of the input flow (ponto_controle_fluxo.cpp) ========
+    void FormKeyDown(int &Key, TShiftState Shift);
+    void FormKeyPress(QChar &Key);
+    void edtBrincoEnter();
+    void edtBrincoExit();
+    void edtBrincoKeyDown(int &Key, TShiftState Shift);
+    void edtBrincoChange();
+    void edtCrachaEnter();
+    void edtCrachaExit();
+    void edtCrachaKeyDown(int &Key, TShiftState Shift);
+    void edtCrachaChange();
+    void edtIdentificadorRFIDEnter();
+    void edtIdentificadorRFIDExit();
+    void edtIdentificadorRFIDKeyDown(int &Key, TShiftState Shift);
+    void edtSexoEnter();
+    void edtSexoExit();
+    void edtSexoKeyDown(int &Key, TShiftState Shift);
+    void edtSexoKeyPress(QChar &Key);
+    void edtIdadeEnter();
+    void edtIdadeExit();
+    void edtIdadeKeyDown(int &Key, TShiftState Shift);
+    void edtIdadeKeyPress(QChar &Key);
+    void dblkRacaEnter();
+    void dblkRacaExit();
+    void dblkRacaKeyDown(int &Key, TShiftState Shift);
+    void dblkRacaCloseUp();
+    void DBLkTipificacaoEnter();
+    void DBLkTipificacaoExit();
+    void DBLkTipificacaoKeyDown(int &Key, TShiftState Shift);
+    void DBLkTipificacaoCloseUp();
+    void DBLkQualidadeEnter();
+    void DBLkQualidadeExit();
+    void DBLkQualidadeKeyDown(int &Key, TShiftState Shift);
+    void DBLkQualidadeCloseUp();
+    void DBLkGeneroEnter();
+    void DBLkGeneroKeyDown(int &Key, TShiftState Shift);
+    void DBLkGeneroCloseUp();
+    void dblkCarimboEnter();
+    void dblkCarimboExit();
+    void dblkCarimboKeyDown(int &Key, TShiftState Shift);
+    void dblkCarimboCloseUp();
+    void dblkDesclassificacaoEnter();
+    void dblkDesclassificacaoExit();
+    void dblkDesclassificacaoKeyDown(int &Key, TShiftState Shift);
+    void dblkDesclassificacaoCloseUp();
+    void TimerLimpaMensagemTimer();
+
+    // ==== Published handler of the attribute rules (ponto_controle_regras.cpp) ===
+    void DBLkGeneroExit();
+
+    // ==== Lots (ponto_controle_lotes.cpp) ==========================================
+    void Q_LoteAbateAfterOpen();
+
+    // ==== Registration commit (ponto_controle_confirmacao.cpp) =====================
+    void btnConfirmaClick();
+
+    // ==== Label printing, printer and graphics (ponto_controle_etiqueta.cpp) ======
+    void B_UltimaEtiquetaClick();
+    void B_SegundaViaClick();
+    void B_ImpressoraClick();
+    void B_CarregarGRFClick();
+    void Q_GrfBeforeOpen();
+
+    // ==== Readers (ponto_controle_leitores.cpp) ===================================
+    void B_PortaClick();
+    void btnLeitorRFIDClick();
+    void ComDataPacketPacket(const QString &Str);
+    void ComDataPacketRFIDPacket(const QString &Str);
+    void TimerLeitorUSBTimer();
+
+    // ---- Base window ----------------------------------------------------------------
+    void B_SairClick();
+
+    // The operations below are private operations of the window; they are
+    // public so the tests can drive each step on its own.
+
+    // ==== Data model, parameters and start-up (ponto_controle_inicio.cpp) =========
+    void CarregarParametros();
+    void AjustarQuadroSequencias();
+    void AjustarLayoutParametros();
+    void FecharListas();
+    void AtribuirCarimbo();
+    static QString NormalizarCodigoLido(const QString &codigo);
+    // FormShow steps 7, 9 and 12 (the lists and the age legend).
+    void AbrirListasInicio();
+    void PreencherDesclassificacaoManual();
+    void CarregarLegendaIdade();
+    // FormShow step 18: reopen Q_Grf; a failure hides B_CarregarGRF.
+    void AbrirGraficosLayout();
+    // OrganizarBarraFerramentas applied to ToolBar1.
+    void OrganizarToolBar1();
+
+    // ==== Lots and sequences (ponto_controle_lotes.cpp) ============================
+    void PesquisarLote();
+    void SelecionarLoteAutomatico();
+    void AtualizarLote();
+    void CarregarSiglasRastreabilidade(double idLoteAbate);
+    void CalcularSequenciaAbate();
+    void LimparAnimal();
+    void LimparRFID();
+    void DesmarcarDesclassificacoes();
+    void AtualizarSequenciasGeradas();
+
+    // ==== Input flow (ponto_controle_fluxo.cpp) =====================================
+    void ExecutarAtalho();
+    void RestaurarPaineis();
+    void PintarAnomalias();
+    void DestacarAtalhos();
+    void AtualizarBotaoConfirma();
+    void MarcarDesclassificacaoManual();
+    void CapturarRaca();
+    void CapturarTipificacao();
+    void CapturarQualidade();
+    void AtualizarTipificacao();
+    void AtualizarQualidade();
+    // Shift+Ctrl+D: the slaughter date typed in an input box.
+    void AlterarDataAbate();
+    // Enter in the window: the second-copy step.
+    void ProcessarEnterSegundaVia();
+
+    // ==== Identification (ponto_controle_identificacao.cpp) =========================
+    void ProcessarCodigoLido(const QString &codigo);
+    void ProcessarTagRFID(const QString &codigo);
+    void ValidarCodigoDigitado();
+    void IdentificarBrinco(const QString &brinco);
+    void IdentificarCracha(const QString &cracha);
+    QString NormalizarNumeroBrinco(const QString &codigo);
+    bool VerificarTagRFIDLote();
+
+    // ==== Attributes and rules (ponto_controle_regras.cpp) ==========================
+    void CarregarTotaisGta();
+    void CarregarRegrasDestino();
+    void ValidarSexo();
+    bool SexoForaDaGta(const QString &texto);
+    void ResolverFaixaIdade();
+    void ValidarIdade();
+    void ValidarRaca();
+    void DefinirLinhaAbate();
+    void CarregarGenerosPorIdade(double idEspecieGado, double idIdade);
+    void CarregarGeneros();
+    void AtualizarGenero();
+    bool IdadeCadastrada(const QString &codigoIdade);
+    bool ExisteClassificacaoPesagem(int codigoEmpresa, int idEspecieGado);
+    bool SexoConfereGenero(int idEspecieGado, const QString &sexo);
+    void CarregarCarimbos(double idLoteAbate);
+
+    // ==== Registration commit (ponto_controle_confirmacao.cpp) ======================
+    // Sends the slaughter correlation of the registration just inserted.
+    void EnviarCorrelacionamentoEcotrace();
+
+    // ==== Label printing (ponto_controle_etiqueta.cpp) ===============================
+    void ImprimirEtiqueta();
+
+    // ==== Readers (ponto_controle_leitores.cpp) ======================================
+    void AtivarLeitorCodigoBarras();
+    void AtivarLeitorRFID();
+    void FecharLeitores();
+    // The keyboard-wedge capture inside the form's key-press handler;
+    // swallows a key by setting it to the null character.
+    void CapturarLeitorTeclado(QChar &Key);
+    // Shift+Ctrl+B: the manual barcode entry.
+    void InformarCodigoManual();
+
+    // ---- Helpers shared by the subjects ------------------------------------------
+    // Message lines.
+    void MostrarMensagem(const QString &texto, TCor corFonte);
+    // Enable X's inner panel and X, then give X the focus.
+    void HabilitarEFocar(TControle &controle);
+    // The slaughter date of edtDataAbate.
+    QDate DataAbate() const { return tela.edtDataAbate.data; }
+    void ProcessarMensagensPendentes()
+    {
+        if (processarMensagens)
+            processarMensagens();
+    }
+    // The boundary of an event: runs it and shows an error that escapes it
+    // with the default error display (a silent abort shows nothing).
+    void ExecutarTratado(const std::function<void()> &evento);
+
+private:
+    Conexao &m_conexao;
+    TDialogos &m_dialogos;
+};
+
+} // namespace rastro
