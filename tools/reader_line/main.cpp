@@ -1,0 +1,319 @@
+// rastro_reader_line: a simulated barcode or RFID reader line. It opens a
+// pseudo-terminal pair (or an existing serial device) and sends codes framed
+// by a start and an end string, at a chosen interval, so the station can be
+// fed exactly as a reader on a serial port feeds it.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSerialPort>
+#include <QTextStream>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_parar = 0;
+
+void aoSinal(int) { g_parar = 1; }
+
+// Decodes \r \n \t \\ \xHH in a command-line text.
+QByteArray decodificarEscapes(const QString &texto)
+{
+    const QByteArray in = texto.toLatin1();
+    QByteArray out;
+    for (int i = 0; i < in.size(); ++i) {
+        if (in[i] != '\\' || i + 1 >= in.size()) {
+            out += in[i];
+            continue;
+        }
+        const char c = in[++i];
+        switch (c) {
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case '\\': out += '\\'; break;
+        case 'x':
+            if (i + 2 < in.size()) {
+                bool ok = false;
+                const int v = in.mid(i + 1, 2).toInt(&ok, 16);
+                if (ok) {
+                    out += char(v);
+                    i += 2;
+                    break;
+                }
+            }
+            out += "\\x";
+            break;
+        default:
+            out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The line the codes go out on.
+class Linha {
+public:
+    virtual ~Linha() = default;
+    // Blocks until a reader can receive (the pseudo-terminal's slave side is
+    // open); false when asked to stop.
+    virtual bool aguardarLeitor() = 0;
+    virtual bool enviar(const QByteArray &bytes) = 0;
+};
+
+class LinhaPty : public Linha {
+public:
+    bool abrir(QString *escravo, QString *erro)
+    {
+        m_mestre = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_mestre < 0 || ::grantpt(m_mestre) != 0 || ::unlockpt(m_mestre) != 0) {
+            *erro = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        *escravo = QString::fromLocal8Bit(::ptsname(m_mestre));
+        // Raw line, so the bytes reach any reader unchanged.
+        termios t {};
+        if (::tcgetattr(m_mestre, &t) == 0) {
+            ::cfmakeraw(&t);
+            ::tcsetattr(m_mestre, TCSANOW, &t);
+        }
+        ::fcntl(m_mestre, F_SETFL, ::fcntl(m_mestre, F_GETFL) | O_NONBLOCK);
+        return true;
+    }
+    ~LinhaPty() override
+    {
+        if (m_mestre >= 0)
+            ::close(m_mestre);
+    }
+
+    bool aguardarLeitor() override
+    {
+        bool avisou = false;
+        while (!g_parar) {
+            descartarRecebidos();
+            pollfd p {m_mestre, POLLIN, 0};
+            ::poll(&p, 1, 0);
+            // With no process holding the slave side open the master reports
+            // a hang-up.
+            if (!(p.revents & POLLHUP))
+                return true;
+            if (!avisou) {
+                std::fprintf(stderr, "Aguardando o leitor abrir a porta...\n");
+                avisou = true;
+            }
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    bool enviar(const QByteArray &bytes) override
+    {
+        qsizetype enviado = 0;
+        while (enviado < bytes.size() && !g_parar) {
+            const ssize_t n = ::write(m_mestre, bytes.constData() + enviado, size_t(bytes.size() - enviado));
+            if (n > 0) {
+                enviado += n;
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                return false;
+            } else {
+                QThread::msleep(5);
+            }
+        }
+        return enviado == bytes.size();
+    }
+
+private:
+    void descartarRecebidos()
+    {
+        char lixo[256];
+        while (::read(m_mestre, lixo, sizeof lixo) > 0) {
+        }
+    }
+
+    int m_mestre = -1;
+};
+
+class LinhaSerial : public Linha {
+public:
+    bool abrir(const QString &caminho, qint32 velocidade, QString *erro)
+    {
+        m_porta.setPortName(caminho);
+        m_porta.setBaudRate(velocidade);
+        if (!m_porta.open(QIODevice::ReadWrite)) {
+            *erro = m_porta.errorString();
+            return false;
+        }
+        return true;
+    }
+    bool aguardarLeitor() override { return !g_parar; }
+    bool enviar(const QByteArray &bytes) override
+    {
+        if (m_porta.write(bytes) != bytes.size())
+            return false;
+        while (m_porta.bytesToWrite() > 0 && !g_parar)
+            m_porta.waitForBytesWritten(100);
+        return true;
+    }
+
+private:
+    QSerialPort m_porta;
+};
+
+bool esperar(int ms)
+{
+    for (int passado = 0; passado < ms && !g_parar; passado += 20)
+        QThread::msleep(std::min(20, ms - passado));
+    return !g_parar;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("rastro_reader_line"));
+
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral(
+        "Simulated reader line: sends codes framed by a start and an end string on a pseudo-terminal\n"
+        "(whose slave path it prints) or on an existing serial device. Codes come from the arguments,\n"
+        "from --arquivo, or, when neither is given, from standard input (one per line, sent as typed).\n"
+        "Escapes \\r \\n \\t \\\\ \\xHH are decoded in --inicio and --fim."));
+    cli.addHelpOption();
+    cli.addPositionalArgument(QStringLiteral("codigos"), QStringLiteral("Codes to send, in order."));
+    QCommandLineOption optPorta(QStringLiteral("porta"), QStringLiteral("Send on this existing serial device."),
+                                QStringLiteral("caminho"));
+    QCommandLineOption optVelocidade(QStringLiteral("velocidade"), QStringLiteral("Baud rate for --porta."),
+                                     QStringLiteral("bps"), QStringLiteral("9600"));
+    QCommandLineOption optLink(QStringLiteral("link"),
+                               QStringLiteral("Create a symbolic link with this path to the pseudo-terminal."),
+                               QStringLiteral("caminho"));
+    QCommandLineOption optInicio(QStringLiteral("inicio"), QStringLiteral("Start string."), QStringLiteral("texto"),
+                                 QString());
+    QCommandLineOption optFim(QStringLiteral("fim"), QStringLiteral("End string (default \\r\\n)."),
+                              QStringLiteral("texto"), QStringLiteral("\\r\\n"));
+    QCommandLineOption optIntervalo(QStringLiteral("intervalo"), QStringLiteral("Pause between codes in ms."),
+                                    QStringLiteral("ms"), QStringLiteral("500"));
+    QCommandLineOption optArquivo(QStringLiteral("arquivo"), QStringLiteral("File with one code per line."),
+                                  QStringLiteral("arquivo"));
+    QCommandLineOption optRepetir(QStringLiteral("repetir"),
+                                  QStringLiteral("Send the list this many times (0 = until stopped)."),
+                                  QStringLiteral("n"), QStringLiteral("1"));
+    QCommandLineOption optSair(QStringLiteral("sair"),
+                               QStringLiteral("Exit after the last code instead of keeping the line open."));
+    cli.addOptions({optPorta, optVelocidade, optLink, optInicio, optFim, optIntervalo, optArquivo, optRepetir,
+                    optSair});
+    cli.process(app);
+
+    std::signal(SIGINT, aoSinal);
+    std::signal(SIGTERM, aoSinal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const QByteArray inicio = decodificarEscapes(cli.value(optInicio));
+    const QByteArray fim = decodificarEscapes(cli.value(optFim));
+    const int intervalo = std::max(0, cli.value(optIntervalo).toInt());
+    const int repeticoes = std::max(0, cli.value(optRepetir).toInt());
+
+    QStringList codigos = cli.positionalArguments();
+    if (cli.isSet(optArquivo)) {
+        QFile f(cli.value(optArquivo));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            std::fprintf(stderr, "Não foi possível ler %s: %s\n", qPrintable(f.fileName()), qPrintable(f.errorString()));
+            return 2;
+        }
+        const QStringList linhas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        for (const QString &l : linhas)
+            if (!l.trimmed().isEmpty())
+                codigos.append(l.trimmed());
+    }
+
+    std::unique_ptr<Linha> linha;
+    QString erro;
+    if (cli.isSet(optPorta)) {
+        auto serial = std::make_unique<LinhaSerial>();
+        if (!serial->abrir(cli.value(optPorta), cli.value(optVelocidade).toInt(), &erro)) {
+            std::fprintf(stderr, "Não foi possível abrir %s: %s\n", qPrintable(cli.value(optPorta)), qPrintable(erro));
+            return 2;
+        }
+        std::printf("Leitor simulado em %s\n", qPrintable(cli.value(optPorta)));
+        linha = std::move(serial);
+    } else {
+        auto pty = std::make_unique<LinhaPty>();
+        QString escravo;
+        if (!pty->abrir(&escravo, &erro)) {
+            std::fprintf(stderr, "Não foi possível criar o pseudo-terminal: %s\n", qPrintable(erro));
+            return 2;
+        }
+        if (cli.isSet(optLink)) {
+            const QString link = cli.value(optLink);
+            QFile::remove(link);
+            if (!QFile::link(escravo, link)) {
+                std::fprintf(stderr, "Não foi possível criar o link %s\n", qPrintable(link));
+                return 2;
+            }
+        }
+        std::printf("Leitor simulado em %s\n", qPrintable(escravo));
+        linha = std::move(pty);
+    }
+    std::fflush(stdout);
+
+    auto enviarCodigo = [&](const QString &codigo) {
+        if (!linha->aguardarLeitor())
+            return false;
+        if (!linha->enviar(inicio + codigo.toLatin1() + fim)) {
+            std::fprintf(stderr, "Falha ao enviar o código %s\n", qPrintable(codigo));
+            return false;
+        }
+        std::printf("enviado: %s\n", qPrintable(codigo));
+        std::fflush(stdout);
+        return true;
+    };
+
+    int resultado = 0;
+    if (codigos.isEmpty()) {
+        QTextStream entrada(stdin);
+        QString l;
+        while (!g_parar && entrada.readLineInto(&l)) {
+            if (!l.isEmpty() && !enviarCodigo(l)) {
+                resultado = 1;
+                break;
+            }
+        }
+    } else {
+        bool primeiro = true;
+        for (int volta = 0; (repeticoes == 0 || volta < repeticoes) && !g_parar && resultado == 0; ++volta) {
+            for (const QString &c : codigos) {
+                if (!primeiro && !esperar(intervalo))
+                    break;
+                primeiro = false;
+                if (!enviarCodigo(c)) {
+                    resultado = 1;
+                    break;
+                }
+            }
+        }
+    }
+
+    if (!cli.isSet(optSair)) {
+        // Keep the line open, as a reader stays connected, until stopped.
+        while (!g_parar)
+            QThread::msleep(50);
+    } else {
+        esperar(200);
+    }
+    if (cli.isSet(optLink))
+        QFile::remove(cli.value(optLink));
+    return resultado;
+}
