@@ -1,0 +1,98 @@
+#include "impressora_virtual.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTcpSocket>
+
+namespace rastro {
+
+ImpressoraVirtual::ImpressoraVirtual(const QString &pasta, QObject *parent) : QObject(parent), m_pasta(pasta)
+{
+    connect(&m_servidor, &QTcpServer::newConnection, this, &ImpressoraVirtual::aceitar);
+}
+
+bool ImpressoraVirtual::iniciar(const QHostAddress &endereco, quint16 porta, QString *erro)
+{
+    if (!m_pasta.exists() && !QDir().mkpath(m_pasta.absolutePath())) {
+        if (erro)
+            *erro = QStringLiteral("não foi possível criar a pasta %1").arg(m_pasta.absolutePath());
+        return false;
+    }
+    // Numbering goes on after the labels already in the folder.
+    m_numero = proximoNumero();
+    if (!m_servidor.listen(endereco, porta)) {
+        if (erro)
+            *erro = m_servidor.errorString();
+        return false;
+    }
+    return true;
+}
+
+quint16 ImpressoraVirtual::porta() const
+{
+    return m_servidor.serverPort();
+}
+
+int ImpressoraVirtual::proximoNumero() const
+{
+    static const QRegularExpression re(QStringLiteral("^etiqueta-(\\d+)\\.prn$"));
+    int maior = 0;
+    for (const QString &nome : m_pasta.entryList({QStringLiteral("etiqueta-*.prn")}, QDir::Files)) {
+        const auto m = re.match(nome);
+        if (m.hasMatch())
+            maior = std::max(maior, m.captured(1).toInt());
+    }
+    return maior + 1;
+}
+
+void ImpressoraVirtual::aceitar()
+{
+    while (QTcpSocket *s = m_servidor.nextPendingConnection()) {
+        m_recebido.insert(s, QByteArray());
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { ler(s); });
+        connect(s, &QTcpSocket::disconnected, this, [this, s] { concluir(s); });
+        // Data that arrived with the connection itself.
+        ler(s);
+    }
+}
+
+void ImpressoraVirtual::ler(QTcpSocket *s)
+{
+    auto it = m_recebido.find(s);
+    if (it == m_recebido.end())
+        return;
+    it->append(s->readAll());
+    if (it->size() > m_tamanhoMaximo) {
+        emit falha(QStringLiteral("conexão de %1 enviou mais de %2 bytes; descartada")
+                       .arg(s->peerAddress().toString())
+                       .arg(m_tamanhoMaximo));
+        m_recebido.erase(it);
+        s->abort();
+        s->deleteLater();
+    }
+}
+
+void ImpressoraVirtual::concluir(QTcpSocket *s)
+{
+    auto it = m_recebido.find(s);
+    if (it == m_recebido.end())
+        return;
+    it->append(s->readAll());
+    const QByteArray dados = *it;
+    m_recebido.erase(it);
+    s->deleteLater();
+    if (dados.isEmpty())
+        return; // a connection check, not a label
+
+    const QString caminho = m_pasta.filePath(QStringLiteral("etiqueta-%1.prn").arg(m_numero++, 6, 10, QLatin1Char('0')));
+    // Written whole and then renamed, so a reader never sees half a label.
+    QSaveFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit()) {
+        emit falha(QStringLiteral("não foi possível gravar %1: %2").arg(caminho, f.errorString()));
+        return;
+    }
+    emit etiquetaRecebida(caminho, dados.size());
+}
+
+} // namespace rastro
