@@ -2,8 +2,13 @@
 // pseudo-terminal pair (or an existing serial device) and sends codes framed
 // by a start and an end string, at a chosen interval, so the station can be
 // fed exactly as a reader on a serial port feeds it.
+#include "conexao.h"
+#include "consulta.h"
+#include "erro.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSerialPort>
 #include <QTextStream>
@@ -83,6 +88,7 @@ public:
             return false;
         }
         *escravo = QString::fromLocal8Bit(::ptsname(m_mestre));
+        m_escravo = *escravo;
         // Raw line, so the bytes reach any reader unchanged.
         termios t {};
         if (::tcgetattr(m_mestre, &t) == 0) {
@@ -98,6 +104,11 @@ public:
             ::close(m_mestre);
     }
 
+    const QString &escravo() const { return m_escravo; }
+
+    // A reader that opens the line checks it first (opens and closes it) and
+    // empties its buffers after the real open; codes go out only once the
+    // line has stayed open for a moment, so none is sent into that window.
     bool aguardarLeitor() override
     {
         bool avisou = false;
@@ -107,13 +118,18 @@ public:
             ::poll(&p, 1, 0);
             // With no process holding the slave side open the master reports
             // a hang-up.
-            if (!(p.revents & POLLHUP))
+            if (p.revents & POLLHUP) {
+                m_abertaDesde.invalidate();
+                if (!avisou) {
+                    std::fprintf(stderr, "Aguardando o leitor abrir a porta...\n");
+                    avisou = true;
+                }
+            } else if (!m_abertaDesde.isValid()) {
+                m_abertaDesde.start();
+            } else if (m_abertaDesde.elapsed() >= EstabilizacaoMs) {
                 return true;
-            if (!avisou) {
-                std::fprintf(stderr, "Aguardando o leitor abrir a porta...\n");
-                avisou = true;
             }
-            QThread::msleep(50);
+            QThread::msleep(20);
         }
         return false;
     }
@@ -142,7 +158,10 @@ private:
         }
     }
 
+    static constexpr int EstabilizacaoMs = 300;
     int m_mestre = -1;
+    QString m_escravo;
+    QElapsedTimer m_abertaDesde;
 };
 
 class LinhaSerial : public Linha {
@@ -176,6 +195,62 @@ bool esperar(int ms)
     for (int passado = 0; passado < ms && !g_parar; passado += 20)
         QThread::msleep(std::min(20, ms - passado));
     return !g_parar;
+}
+
+struct ReaderRow {
+    QByteArray inicio;
+    QByteArray fim;
+};
+
+// Points the terminal's reader in an embedded database at this line: the
+// reader's port becomes the line's device and its type "S"; the row's start
+// and end strings are returned so the codes go out framed as the station
+// expects them.
+bool configurarTerminal(const QString &banco, const QString &estacao, int empresa, int leitor,
+                        const QString &dispositivo, ReaderRow *linha, QString *erro)
+{
+    try {
+        rastro::Conexao c;
+        rastro::ParametrosConexao p;
+        p.driver = rastro::Driver::Sqlite;
+        p.banco = banco;
+        p.usuario = QStringLiteral("rastro");
+        c.abrir(p);
+
+        const QString sufixo = leitor == 2 ? QStringLiteral("_2") : QString();
+        rastro::Consulta q(c);
+        q.setSql(QStringLiteral("select string_inicio_leitor%1 inicio, string_fim_leitor%1 fim "
+                                "from orbis_pcp.parametro_balanca "
+                                "where estacao = :estacao and codigo_empresa = :empresa")
+                     .arg(sufixo));
+        q.setTexto(QStringLiteral("estacao"), estacao);
+        q.setInteiro(QStringLiteral("empresa"), empresa);
+        q.abrir();
+        if (q.vazia()) {
+            *erro = QStringLiteral("no row in ORBIS_PCP.PARAMETRO_BALANCA for station %1, company %2")
+                        .arg(estacao)
+                        .arg(empresa);
+            return false;
+        }
+        linha->inicio = q.campo(QStringLiteral("INICIO")).comoTexto().toLatin1();
+        linha->fim = q.campo(QStringLiteral("FIM")).comoTexto().toLatin1();
+
+        rastro::Consulta u(c);
+        u.setSql(leitor == 2 ? QStringLiteral("update orbis_pcp.parametro_balanca set porta_leitor_2 = :porta, "
+                                              "tipo_leitor_2 = 'S', ativa_leitor_2 = 1 "
+                                              "where estacao = :estacao and codigo_empresa = :empresa")
+                             : QStringLiteral("update orbis_pcp.parametro_balanca set porta_leitor = :porta, "
+                                              "tipo_leitor = 'S', terminal_sem_porta_serial = 0 "
+                                              "where estacao = :estacao and codigo_empresa = :empresa"));
+        u.setTexto(QStringLiteral("porta"), dispositivo);
+        u.setTexto(QStringLiteral("estacao"), estacao);
+        u.setInteiro(QStringLiteral("empresa"), empresa);
+        u.executar();
+        return true;
+    } catch (const rastro::Erro &e) {
+        *erro = e.mensagem();
+        return false;
+    }
 }
 
 } // namespace
@@ -213,16 +288,26 @@ int main(int argc, char **argv)
                                   QStringLiteral("n"), QStringLiteral("1"));
     QCommandLineOption optSair(QStringLiteral("sair"),
                                QStringLiteral("Exit after the last code instead of keeping the line open."));
+    QCommandLineOption optBanco(QStringLiteral("banco"),
+                                QStringLiteral("Embedded database (.db) whose terminal row is pointed at this line."),
+                                QStringLiteral("arquivo"));
+    QCommandLineOption optEstacao(QStringLiteral("estacao"), QStringLiteral("Station name of the row (--banco)."),
+                                  QStringLiteral("nome"));
+    QCommandLineOption optEmpresa(QStringLiteral("empresa"), QStringLiteral("Company code of the row (--banco)."),
+                                  QStringLiteral("codigo"), QStringLiteral("1"));
+    QCommandLineOption optLeitor(QStringLiteral("leitor"),
+                                 QStringLiteral("Reader of the row: 1 (barcode) or 2 (RFID) (--banco)."),
+                                 QStringLiteral("n"), QStringLiteral("1"));
     cli.addOptions({optPorta, optVelocidade, optLink, optInicio, optFim, optIntervalo, optArquivo, optRepetir,
-                    optSair});
+                    optSair, optBanco, optEstacao, optEmpresa, optLeitor});
     cli.process(app);
 
     std::signal(SIGINT, aoSinal);
     std::signal(SIGTERM, aoSinal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    const QByteArray inicio = decodificarEscapes(cli.value(optInicio));
-    const QByteArray fim = decodificarEscapes(cli.value(optFim));
+    QByteArray inicio = decodificarEscapes(cli.value(optInicio));
+    QByteArray fim = decodificarEscapes(cli.value(optFim));
     const int intervalo = std::max(0, cli.value(optIntervalo).toInt());
     const int repeticoes = std::max(0, cli.value(optRepetir).toInt());
 
@@ -266,6 +351,30 @@ int main(int argc, char **argv)
         }
         std::printf("Leitor simulado em %s\n", qPrintable(escravo));
         linha = std::move(pty);
+    }
+
+    if (cli.isSet(optBanco)) {
+        const QString dispositivo = cli.isSet(optPorta) ? cli.value(optPorta)
+                                    : cli.isSet(optLink) ? cli.value(optLink)
+                                                         : QString();
+        QString caminho = dispositivo;
+        if (caminho.isEmpty()) {
+            // The pseudo-terminal's slave, printed above.
+            caminho = static_cast<LinhaPty *>(linha.get())->escravo();
+        }
+        ReaderRow row;
+        const int leitor = cli.value(optLeitor) == QLatin1String("2") ? 2 : 1;
+        if (!configurarTerminal(cli.value(optBanco), cli.value(optEstacao), cli.value(optEmpresa).toInt(), leitor,
+                                caminho, &row, &erro)) {
+            std::fprintf(stderr, "Não foi possível configurar o terminal: %s\n", qPrintable(erro));
+            return 2;
+        }
+        if (!cli.isSet(optInicio))
+            inicio = row.inicio;
+        if (!cli.isSet(optFim))
+            fim = row.fim;
+        std::printf("Terminal %s (empresa %s), leitor %d: porta %s\n", qPrintable(cli.value(optEstacao)),
+                    qPrintable(cli.value(optEmpresa)), leitor, qPrintable(caminho));
     }
     std::fflush(stdout);
 
