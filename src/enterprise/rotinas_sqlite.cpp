@@ -1,0 +1,474 @@
+#include "rotinas_sqlite.h"
+
+#include "db/motor_sqlite.h"
+#include "sqlite_util.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <memory>
+#include <mutex>
+
+namespace rastro {
+
+namespace {
+
+// State of one database session (one sqlite3 handle).
+struct EstadoSessao {
+    bool empresaDefinida = false;
+    bool empresaInteira = true;
+    qint64 empresaInteiro = 0;
+    double empresaReal = 0;
+    QHash<QString, QString> nls;
+    QString papel;
+};
+
+using Estado = std::shared_ptr<EstadoSessao>;
+using Rotina = void (*)(sqlite3_context *, int, sqlite3_value **);
+
+EstadoSessao &estado(sqlite3_context *ctx)
+{
+    return **static_cast<Estado *>(sqlite3_user_data(ctx));
+}
+
+sqlite3 *banco(sqlite3_context *ctx)
+{
+    return sqlite3_context_db_handle(ctx);
+}
+
+void resultadoTexto(sqlite3_context *ctx, const QString &t, bool vazioNulo = true)
+{
+    if (t.isNull() || (vazioNulo && t.isEmpty())) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray b = t.toUtf8();
+    sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+QString textoArg(sqlite3_value *v)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+bool nuloArg(sqlite3_value *v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+// A numeric argument (ids arrive bound as floats or integers); 0 for NULL.
+qint64 idArg(sqlite3_value *v)
+{
+    switch (sqlite3_value_numeric_type(v)) {
+    case SQLITE_INTEGER:
+        return sqlite3_value_int64(v);
+    case SQLITE_FLOAT:
+        return qint64(sqlite3_value_double(v));
+    case SQLITE_NULL:
+        return 0;
+    default:
+        throw ErroBanco(QStringLiteral("ORA-06502: PL/SQL: erro numérico ou de valor"));
+    }
+}
+
+// The text of the first column of the first row, or a null QString.
+QString consultaTexto(sqlite3 *db, const char *sql, qint64 id)
+{
+    sqlite::Comando c(db, QString::fromUtf8(sql));
+    c.inteiro(1, id);
+    return c.proximo() && !c.ehNulo(0) ? c.texto(0) : QString();
+}
+
+// Runs a routine body, turning any error into the SQLite error of the call.
+template <void (*F)(sqlite3_context *, int, sqlite3_value **)>
+void protegido(sqlite3_context *ctx, int n, sqlite3_value **args)
+{
+    try {
+        F(ctx, n, args);
+    } catch (const Erro &e) {
+        const QByteArray m = e.mensagem().toUtf8();
+        sqlite3_result_error(ctx, m.constData(), int(m.size()));
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+// --- ORBIS ---------------------------------------------------------------
+
+void setEmpresa(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    EstadoSessao &s = estado(ctx);
+    switch (sqlite3_value_numeric_type(a[0])) {
+    case SQLITE_NULL:
+        s.empresaDefinida = false;
+        break;
+    case SQLITE_INTEGER:
+        s.empresaDefinida = true;
+        s.empresaInteira = true;
+        s.empresaInteiro = sqlite3_value_int64(a[0]);
+        break;
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(a[0]);
+        s.empresaDefinida = true;
+        s.empresaInteira = d == double(qint64(d));
+        s.empresaInteiro = qint64(d);
+        s.empresaReal = d;
+        break;
+    }
+    default:
+        throw ErroBanco(QStringLiteral("ORA-06502: PL/SQL: erro numérico ou de valor"));
+    }
+    sqlite3_result_null(ctx);
+}
+
+void getEmpresa(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const EstadoSessao &s = estado(ctx);
+    if (!s.empresaDefinida)
+        sqlite3_result_null(ctx);
+    else if (s.empresaInteira)
+        sqlite3_result_int64(ctx, s.empresaInteiro);
+    else
+        sqlite3_result_double(ctx, s.empresaReal);
+}
+
+void setNlsParameters(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    EstadoSessao &s = estado(ctx);
+    QHash<QString, QString> nls;
+    sqlite::Comando c(banco(ctx), QStringLiteral("SELECT PARAMETRO, VALOR FROM ORBIS.PARAMETRO_NLS"));
+    while (c.proximo())
+        nls.insert(c.texto(0).toUpper(), c.texto(1));
+    s.nls = nls;
+    sqlite3_result_null(ctx);
+}
+
+void nlsParametro(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const EstadoSessao &s = estado(ctx);
+    const QString nome = textoArg(a[0]).trimmed().toUpper();
+    resultadoTexto(ctx, s.nls.contains(nome) ? s.nls.value(nome) : QString());
+}
+
+QByteArray hashSenha(const QString &sal, const QString &senha)
+{
+    return QCryptographicHash::hash(sal.toUtf8() + senha.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+bool iguaisTempoConstante(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char d = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        d |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return d == 0;
+}
+
+void setRole(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const QString papel = textoArg(a[0]).trimmed().toUpper();
+    const QString senha = textoArg(a[1]);
+    sqlite::Comando c(banco(ctx),
+                      QStringLiteral("SELECT SAL, HASH_SENHA FROM ORBIS.PAPEL_BANCO WHERE NOME_PAPEL = ?1"));
+    c.texto(1, papel);
+    if (!c.proximo())
+        throw ErroBanco(QStringLiteral("ORA-01924: papel '%1' não concedido ou não existe").arg(papel));
+    if (!iguaisTempoConstante(hashSenha(c.texto(0), senha), c.texto(1).toLatin1().toLower()))
+        throw ErroBanco(QStringLiteral("ORA-01979: senha inválida para o papel %1").arg(papel));
+    estado(ctx).papel = papel;
+    sqlite3_result_null(ctx);
+}
+
+void papelAtivo(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultadoTexto(ctx, estado(ctx).papel);
+}
+
+// --- ORBIS_PEC.PKG_LOTE_ABATE --------------------------------------------
+
+void currais(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    resultadoTexto(ctx, consultaTexto(banco(ctx),
+        "SELECT group_concat(CODIGO, ', ') FROM (SELECT DISTINCT C.CODIGO FROM ORBIS_PEC.LOTE_ABATE_CURRAL LC "
+        "JOIN ORBIS_PEC.CURRAL C ON C.ID_CURRAL = LC.ID_CURRAL WHERE LC.ID_LOTE_ABATE = ?1 ORDER BY C.CODIGO)",
+        idArg(a[0])));
+}
+
+void nomePecuaristaLote(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    resultadoTexto(ctx, consultaTexto(banco(ctx),
+        "SELECT E.NOME FROM ORBIS_PEC.LOTE_ABATE L JOIN ORBIS_VEN.ENTIDADE E "
+        "ON E.ID_ENTIDADE = L.ID_ENTIDADE_PROPRIETARIO WHERE L.ID_LOTE_ABATE = ?1",
+        idArg(a[0])));
+}
+
+void nomePecuarista(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    resultadoTexto(ctx, consultaTexto(banco(ctx),
+        "SELECT E.NOME FROM ORBIS_PEC.ORDEM_COMPRA_GADO O JOIN ORBIS_VEN.ENTIDADE E "
+        "ON E.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO WHERE O.ID_ORDEM_COMPRA_GADO = ?1",
+        idArg(a[0])));
+}
+
+#define TEXTO_PROPRIEDADE \
+    "P.DESCRICAO || coalesce(' - ' || P.CIDADE || coalesce('/' || P.UF, ''), '')"
+
+void propriedadeRuralLote(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    resultadoTexto(ctx, consultaTexto(banco(ctx),
+        "SELECT " TEXTO_PROPRIEDADE " FROM ORBIS_PEC.LOTE_ABATE L JOIN ORBIS_PEC.PROPRIEDADE_RURAL P "
+        "ON P.ID_PROPRIEDADE_RURAL = L.ID_PROPRIEDADE_RURAL WHERE L.ID_LOTE_ABATE = ?1",
+        idArg(a[0])));
+}
+
+void propriedadeRural(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    resultadoTexto(ctx, consultaTexto(banco(ctx),
+        "SELECT " TEXTO_PROPRIEDADE " FROM ORBIS_PEC.ORDEM_COMPRA_GADO O JOIN ORBIS_PEC.PROPRIEDADE_RURAL P "
+        "ON P.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL WHERE O.ID_ORDEM_COMPRA_GADO = ?1",
+        idArg(a[0])));
+}
+
+// --- ORBIS_PEC: species, downgrade, invoices -----------------------------
+
+void especieGado(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const qint64 ordem = idArg(a[0]);
+    const qint64 recebimento = idArg(a[1]);
+    const qint64 lote = idArg(a[2]);
+    QString sql;
+    qint64 chave = 0;
+    if (lote != 0) {
+        sql = QStringLiteral(
+            "SELECT DISTINCT E.DESCRICAO FROM ORBIS_PEC.LOTE_ABATE_CURRAL LC "
+            "JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO "
+            "JOIN ORBIS_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO "
+            "WHERE LC.ID_LOTE_ABATE = ?1 AND (?2 = 0 OR I.ID_RECEBIMENTO_GADO = ?2) ORDER BY 1");
+        chave = lote;
+    } else if (recebimento != 0) {
+        sql = QStringLiteral(
+            "SELECT DISTINCT E.DESCRICAO FROM ORBIS_PEC.ITEM_RECEBIMENTO_GADO I "
+            "JOIN ORBIS_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO "
+            "WHERE I.ID_RECEBIMENTO_GADO = ?1 AND ?2 = ?2 ORDER BY 1");
+        chave = recebimento;
+    } else {
+        sql = QStringLiteral(
+            "SELECT DISTINCT E.DESCRICAO FROM ORBIS_PEC.ITEM_ORDEM_COMPRA_GADO I "
+            "JOIN ORBIS_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO "
+            "WHERE I.ID_ORDEM_COMPRA_GADO = ?1 AND ?2 = ?2 ORDER BY 1");
+        chave = ordem;
+    }
+    sqlite::Comando c(banco(ctx), sql);
+    c.inteiro(1, chave).inteiro(2, recebimento);
+    QStringList nomes;
+    while (c.proximo())
+        nomes << c.texto(0);
+    resultadoTexto(ctx, nomes.join(QStringLiteral(", ")));
+}
+
+void retornaProximaProcedencia(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    sqlite3 *db = banco(ctx);
+    const qint64 idDia = idArg(a[0]);
+    const qint64 idGta = idArg(a[1]);
+    const qint64 lote = idArg(a[2]);
+
+    sqlite::Comando cl(db, QStringLiteral("SELECT ID_DESTINO_ABATE FROM ORBIS_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = ?1"));
+    cl.inteiro(1, lote);
+    if (!cl.proximo() || cl.ehNulo(0)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 destino = cl.inteiro(0);
+
+    QStringList motivos;
+    auto coletar = [&](const QString &sql, qint64 chave) {
+        sqlite::Comando c(db, sql);
+        c.inteiro(1, chave);
+        while (c.proximo())
+            motivos << c.texto(0);
+    };
+    if (idDia != 0)
+        coletar(QStringLiteral("SELECT H.MOTIVO_DESCLASSIFICACAO FROM ORBIS_PEC.HISTORICO_ANOMALIA_DIA H "
+                               "JOIN ORBIS_PEC.DIA D ON D.ID_DIA = H.ID_DIA WHERE D.ID_DIA = ?1 AND D.DESCLASSIFICADO = 1"),
+                idDia);
+    if (idGta != 0)
+        coletar(QStringLiteral("SELECT H.MOTIVO_DESCLASSIFICACAO FROM ORBIS_PEC.HISTORICO_ANOMALIA_GTA H "
+                               "JOIN ORBIS_PEC.GTA G ON G.ID_GTA = H.ID_GTA WHERE G.ID_GTA = ?1 AND G.DESCLASSIFICADO = 1"),
+                idGta);
+    if (idDia == 0 && idGta == 0)
+        coletar(QStringLiteral(
+                    "SELECT DISTINCT H.MOTIVO_DESCLASSIFICACAO FROM ORBIS_PEC.HISTORICO_ANOMALIA_GTA H "
+                    "JOIN ORBIS_PEC.GTA G ON G.ID_GTA = H.ID_GTA "
+                    "WHERE G.DESCLASSIFICADO = 1 AND (G.ID_LOTE_ABATE = ?1 OR G.ID_RECEBIMENTO_GADO IN ("
+                    " SELECT I.ID_RECEBIMENTO_GADO FROM ORBIS_PEC.ITEM_RECEBIMENTO_GADO I"
+                    " JOIN ORBIS_PEC.LOTE_ABATE_CURRAL LC ON LC.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO"
+                    " WHERE LC.ID_LOTE_ABATE = ?1))"),
+                lote);
+
+    sqlite::Comando regra(db, QStringLiteral(
+        "SELECT count(*) FROM ORBIS_PEC.DESTINO_ABATE_MOTIVO DM "
+        "JOIN ORBIS_PEC.MOTIVO_DESCLASSIFICACAO M ON M.SIGLA = DM.MOTIVO_DESCLASSIFICACAO "
+        "WHERE DM.ID_DESTINO_ABATE = ?1 AND DM.MOTIVO_DESCLASSIFICACAO = ?2 AND DM.DESCLASSIFICA = 1 "
+        "AND coalesce(M.ATIVO, 1) = 1"));
+    sqlite::Comando proximo(db, QStringLiteral(
+        "SELECT ID_DESTINO_ABATE_REBAIXADO FROM ORBIS_PEC.DESTINO_ABATE WHERE ID_DESTINO_ABATE = ?1"));
+
+    qint64 atual = destino;
+    QSet<qint64> visitados{atual};
+    for (;;) {
+        bool desclassifica = false;
+        for (const QString &m : std::as_const(motivos)) {
+            regra.inteiro(1, atual).texto(2, m);
+            desclassifica = regra.proximo() && regra.inteiro(0) > 0;
+            regra.reiniciar();
+            if (desclassifica)
+                break;
+        }
+        if (!desclassifica)
+            break;
+        proximo.inteiro(1, atual);
+        const bool temProximo = proximo.proximo() && !proximo.ehNulo(0);
+        const qint64 seguinte = temProximo ? proximo.inteiro(0) : 0;
+        proximo.reiniciar();
+        if (!temProximo || visitados.contains(seguinte))
+            break;
+        visitados.insert(seguinte);
+        atual = seguinte;
+    }
+    if (atual == destino)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, atual);
+}
+
+void concatenaNotaProdutor(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    resultadoTexto(ctx, consultaTexto(banco(ctx),
+        "SELECT group_concat(NUMERO_NOTA_FISCAL_PRODUTOR, ',') FROM (SELECT NUMERO_NOTA_FISCAL_PRODUTOR "
+        "FROM ORBIS_PEC.NOTA_FISCAL_PRODUTOR WHERE ID_ORDEM_COMPRA_GADO = ?1 ORDER BY NUMERO_NOTA_FISCAL_PRODUTOR)",
+        idArg(a[0])));
+}
+
+// --- ORBIS_VEN, ORBIS_MAT procedures ---------------------------------------
+
+void setarDataUtilizacao(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    sqlite::Comando c(banco(ctx), QStringLiteral(
+        "UPDATE ORBIS_VEN.LAYOUT_EXP SET DATA_UTILIZACAO = RASTRO_SYSDATE(), "
+        "QUANTIDADE_UTILIZACOES = QUANTIDADE_UTILIZACOES + 1 WHERE ID_LAYOUT_EXP = ?1"));
+    c.inteiro(1, idArg(a[0]));
+    c.executar();
+    sqlite3_result_null(ctx);
+}
+
+// The workstation's "dd/mm/yyyy  hh:mm:ss" (separators of its regional settings).
+QString dataHoraEstacao(const QString &texto)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*(\\d{1,2})\\D(\\d{1,2})\\D(\\d{4})\\s+(\\d{1,2})\\D(\\d{1,2})(?:\\D(\\d{1,2}))?\\s*$"));
+    const auto m = re.match(texto);
+    if (!m.hasMatch())
+        return {};
+    const QDateTime dt(QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()),
+                       QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()));
+    return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
+void inserirLogEcotrace(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    sqlite::Comando c(banco(ctx), QStringLiteral(
+        "INSERT INTO ORBIS_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, DATA_HORA, "
+        "DATA_HORA_ESTACAO, IDENTIFICADOR, CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, "
+        "DATA_REGISTRO, USUARIO) VALUES (RASTRO_NEXTVAL('ORBIS_MAT.SQ_INTEGRACAO_LOG'), ?1, ?2, ?3, ?4, ?5, "
+        "?6, ?7, ?8, ?9, RASTRO_SYSDATE(), RASTRO_USER())"));
+    if (nuloArg(a[0]))
+        c.nulo(1);
+    else
+        c.inteiro(1, idArg(a[0]));
+    const QString dataHora = textoArg(a[1]);
+    c.texto(2, dataHoraEstacao(dataHora));
+    c.texto(3, dataHora.left(30));
+    c.valorSqlite(4, a[2]);
+    if (nuloArg(a[3]))
+        c.nulo(5);
+    else
+        c.inteiro(5, idArg(a[3]));
+    for (int i = 4; i < 8; ++i)
+        c.valorSqlite(i + 2, a[i]);
+    c.executar();
+    sqlite3_result_null(ctx);
+}
+
+void registrar(sqlite3 *db, const Estado &estado, const QString &nomeOracle, int argumentos, Rotina f)
+{
+    const QByteArray nome = nomeFuncaoRotina(nomeOracle).toUtf8();
+    auto *dado = new Estado(estado);
+    const int rc = sqlite3_create_function_v2(db, nome.constData(), argumentos, SQLITE_UTF8, dado, f, nullptr,
+                                              nullptr, [](void *p) { delete static_cast<Estado *>(p); });
+    if (rc != SQLITE_OK)
+        sqlite::falhar(db, QString::fromUtf8(nome));
+}
+
+} // namespace
+
+QString nomeFuncaoRotina(const QString &nomeOracle)
+{
+    return nomeOracle.trimmed().toUpper().replace(QLatin1Char('.'), QStringLiteral("__"));
+}
+
+void instalarRotinasEnterprise(sqlite3 *db)
+{
+    const Estado s = std::make_shared<EstadoSessao>();
+    registrar(db, s, QStringLiteral("ORBIS.PKG_ORBIS.SET_EMPRESA"), 1, protegido<setEmpresa>);
+    registrar(db, s, QStringLiteral("ORBIS.PKG_ORBIS.GET_EMPRESA"), 0, protegido<getEmpresa>);
+    registrar(db, s, QStringLiteral("ORBIS.SET_NLS_PARAMETERS"), 0, protegido<setNlsParameters>);
+    registrar(db, s, QStringLiteral("RASTRO_NLS_PARAMETRO"), 1, protegido<nlsParametro>);
+    registrar(db, s, QStringLiteral("RASTRO_SET_ROLE"), 2, protegido<setRole>);
+    registrar(db, s, QStringLiteral("RASTRO_PAPEL_ATIVO"), 0, protegido<papelAtivo>);
+    registrar(db, s, QStringLiteral("ORBIS_PEC.PKG_LOTE_ABATE.CURRAIS"), 1, protegido<currais>);
+    registrar(db, s, QStringLiteral("ORBIS_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE"), 1, protegido<nomePecuaristaLote>);
+    registrar(db, s, QStringLiteral("ORBIS_PEC.PKG_LOTE_ABATE.PROPRIEDADE_RURAL_LOTE"), 1, protegido<propriedadeRuralLote>);
+    registrar(db, s, QStringLiteral("ORBIS_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA"), 1, protegido<nomePecuarista>);
+    registrar(db, s, QStringLiteral("ORBIS_PEC.PKG_LOTE_ABATE.PROPRIEDADE_RURAL"), 1, protegido<propriedadeRural>);
+    registrar(db, s, QStringLiteral("ORBIS_PEC.PKG_ESPECIE_GADO.ESPECIE_GADO"), 3, protegido<especieGado>);
+    registrar(db, s, QStringLiteral("ORBIS_PEC.PKG_HISTORICO_ANOMALIA_DIA.RETORNA_PROXIMA_PROCEDENCIA"), 3,
+              protegido<retornaProximaProcedencia>);
+    registrar(db, s, QStringLiteral("ORBIS_PEC.PKG_NOTA_FISCAL_PRODUTOR.CONCATENA_NOTA_PRODUTOR"), 1,
+              protegido<concatenaNotaProdutor>);
+    registrar(db, s, QStringLiteral("ORBIS_VEN.PKG_LAYOUT_EXP.SETAR_DATA_UTILIZACAO"), 1, protegido<setarDataUtilizacao>);
+    registrar(db, s, QStringLiteral("ORBIS_MAT.PKG_INTEGRACAO_LOG.INSERIR_LOG_ECOTRACE"), 8, protegido<inserirLogEcotrace>);
+    sqlite::executar(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
+void instalarRotinasEnterpriseSqlite()
+{
+    static std::once_flag uma;
+    std::call_once(uma, [] {
+        registrarExtensaoSqlite([](sqlite3 *db, Conexao &) { instalarRotinasEnterprise(db); });
+    });
+}
+
+void definirSenhaPapel(sqlite3 *db, const QString &papel, const QString &senha)
+{
+    if (senha.isEmpty())
+        throw Erro(QStringLiteral("A senha do papel %1 não pode ser vazia.").arg(papel));
+    QByteArray bytes(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), 4);
+    const QString sal = QString::fromLatin1(bytes.toHex());
+    sqlite::Comando c(db, QStringLiteral(
+        "INSERT OR REPLACE INTO ORBIS.PAPEL_BANCO (NOME_PAPEL, SAL, HASH_SENHA, DATA_ALTERACAO) "
+        "VALUES (?1, ?2, ?3, ?4)"));
+    c.texto(1, papel.trimmed().toUpper())
+        .texto(2, sal)
+        .texto(3, QString::fromLatin1(hashSenha(sal, senha)))
+        .texto(4, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    c.executar();
+}
+
+} // namespace rastro

@@ -1,0 +1,10 @@
+-- Schema ORBIS_FRO: fleet equipment (the trucks that bring the cattle and their reception stamps).
+
+CREATE TABLE ORBIS_FRO.EQUIPAMENTO (
+    CODIGO_EQUIPAMENTO  NUMBER(10)    NOT NULL PRIMARY KEY,
+    DESCRICAO           VARCHAR2(100) NOT NULL,
+    PLACA               VARCHAR2(8),
+    CARIMBO_RECEPCAO    VARCHAR2(10),
+    ATIVO               NUMBER(1)     DEFAULT 1 NOT NULL
+);
+CREATE UNIQUE INDEX ORBIS_FRO.UK_EQUIPAMENTO_PLACA ON EQUIPAMENTO (PLACA);

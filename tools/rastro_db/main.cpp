@@ -1,0 +1,130 @@
+// rastro-db: creates or refreshes the embedded enterprise database (schema,
+// stored routines, demo data, sequences) and prints what it holds.
+//
+//   rastro-db create <path> [--documents N] [--date YYYY-MM-DD] [--seed N]
+//                           [--station NAME]... [--ecotrace-url URL] [--no-demo] [--force]
+#include "banco_enterprise.h"
+#include "db/configuracao.h"
+#include "db/erro.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QTextStream>
+
+namespace {
+
+// The role password comes from the deployment setting; on a machine that has
+// none yet, a fresh one is generated into the protected settings file.
+QString senhaPapel(QTextStream &out)
+{
+    try {
+        return rastro::senhaPapelBanco();
+    } catch (const rastro::Erro &) {
+        const QString caminho = rastro::caminhoArquivoSenhaPapel();
+        if (QFileInfo::exists(caminho))
+            throw; // present but unusable (permissions, empty): the operator must fix it
+        QDir().mkpath(QFileInfo(caminho).absolutePath());
+        QFile f(caminho);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw rastro::Erro(QStringLiteral("Não foi possível criar %1").arg(caminho));
+        const QString senha = rastro::gerarSenhaPapel();
+        f.write(senha.toUtf8() + '\n');
+        f.close();
+        out << "Senha do papel ORBIS_USER gerada em " << caminho << Qt::endl;
+        return senha;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("rastro-db"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Cria ou recria o banco de dados embutido do rastro."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create"));
+    parser.addPositionalArgument(QStringLiteral("caminho"), QStringLiteral("Arquivo principal do banco (ex.: demo.db)."));
+    const QCommandLineOption documentos(QStringLiteral("documents"), QStringLiteral("Quantidade de documentos D.I.A."),
+                                        QStringLiteral("N"), QStringLiteral("3000"));
+    const QCommandLineOption data(QStringLiteral("date"), QStringLiteral("Data de abate da demonstração (padrão: hoje)."),
+                                  QStringLiteral("AAAA-MM-DD"));
+    const QCommandLineOption semente(QStringLiteral("seed"), QStringLiteral("Semente do gerador."), QStringLiteral("N"));
+    const QCommandLineOption estacao(QStringLiteral("station"),
+                                     QStringLiteral("Estação com parâmetros de terminal (repetível; padrão: ESTACAO01 e o nome deste computador)."),
+                                     QStringLiteral("NOME"));
+    const QCommandLineOption urlEcotrace(QStringLiteral("ecotrace-url"), QStringLiteral("Endereço do serviço ECOTRACE."),
+                                         QStringLiteral("URL"));
+    const QCommandLineOption semDemo(QStringLiteral("no-demo"), QStringLiteral("Somente o esquema, sem dados de demonstração."));
+    const QCommandLineOption forcar(QStringLiteral("force"), QStringLiteral("Substitui um arquivo que não seja banco do rastro."));
+    parser.addOptions({documentos, data, semente, estacao, urlEcotrace, semDemo, forcar});
+    parser.process(app);
+
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2 || args[0] != QLatin1String("create")) {
+        err << "Uso: rastro-db create <caminho> [--documents N] [--date AAAA-MM-DD] [--force]" << Qt::endl;
+        return 2;
+    }
+
+    rastro::OpcoesDemo demo;
+    bool ok = true;
+    demo.documentos = parser.value(documentos).toInt(&ok);
+    if (!ok || demo.documentos < 0) {
+        err << "Quantidade de documentos inválida: " << parser.value(documentos) << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(data)) {
+        demo.dataAbate = QDate::fromString(parser.value(data), Qt::ISODate);
+        if (!demo.dataAbate.isValid()) {
+            err << "Data inválida: " << parser.value(data) << Qt::endl;
+            return 2;
+        }
+    }
+    if (parser.isSet(semente)) {
+        demo.semente = parser.value(semente).toUInt(&ok);
+        if (!ok) {
+            err << "Semente inválida: " << parser.value(semente) << Qt::endl;
+            return 2;
+        }
+    }
+    if (parser.isSet(estacao)) {
+        demo.estacoes.clear();
+        for (const QString &e : parser.values(estacao))
+            demo.estacoes << e.trimmed().toUpper();
+    } else {
+        const QString maquina = QSysInfo::machineHostName().toUpper().left(15);
+        if (!maquina.isEmpty() && !demo.estacoes.contains(maquina))
+            demo.estacoes << maquina;
+    }
+    if (parser.isSet(urlEcotrace))
+        demo.urlEcotrace = parser.value(urlEcotrace);
+
+    rastro::OpcoesCriacao criacao;
+    criacao.substituir = parser.isSet(forcar);
+    criacao.dadosDemo = !parser.isSet(semDemo);
+    try {
+        criacao.senhaPapel = senhaPapel(out);
+        QElapsedTimer relogio;
+        relogio.start();
+        const rastro::ResumoBanco r = rastro::criarBancoSqlite(args[1], demo, criacao);
+        out << r.texto();
+        out << QStringLiteral("Criado em %1 s (data de abate %2).")
+                   .arg(double(relogio.elapsed()) / 1000.0, 0, 'f', 1)
+                   .arg(demo.dataAbate.toString(QStringLiteral("dd/MM/yyyy")))
+            << Qt::endl;
+    } catch (const rastro::Erro &e) {
+        err << e.mensagem() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
