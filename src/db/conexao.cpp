@@ -2,6 +2,7 @@
 
 #include "erro.h"
 #include "log.h"
+#include "motor_postgres.h"
 #include "motor_sqlite.h"
 
 #include <QAtomicInt>
@@ -16,8 +17,10 @@ namespace rastro {
 namespace {
 QAtomicInt g_contador;
 
-QString textoErro(const QSqlError &e)
+QString textoErro(const QSqlError &e, Driver d)
 {
+    if (d == Driver::Postgres && !e.databaseText().trimmed().isEmpty())
+        return limparMensagemPostgres(e.databaseText());
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.driverText().trimmed();
@@ -98,10 +101,11 @@ void Conexao::abrir(const ParametrosConexao &p)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(plugin), m_nome);
         if (p.driver == Driver::Postgres) {
-            // "host:port/dbname" or a plain dbname
+            // "host:port/dbname" or a plain dbname; the host may be the
+            // folder of the server's socket ("/run/postgresql:5432/rastro").
             QString alvo = p.banco;
             QString nome = alvo;
-            const int barra = alvo.indexOf(u'/');
+            const int barra = alvo.lastIndexOf(u'/');
             if (barra >= 0) {
                 nome = alvo.mid(barra + 1);
                 const QString hp = alvo.left(barra);
@@ -117,7 +121,7 @@ void Conexao::abrir(const ParametrosConexao &p)
         db.setUserName(p.usuario);
         db.setPassword(p.senha);
         if (!db.open()) {
-            const QString e = textoErro(db.lastError());
+            const QString e = textoErro(db.lastError(), m_param.driver);
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_nome);
             throw ErroBanco(QStringLiteral("Falha ao conectar ao banco de dados: %1").arg(e));
@@ -135,10 +139,10 @@ void Conexao::abrir(const ParametrosConexao &p)
                 q.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(esquema));
                 q.addBindValue(arquivo);
                 if (!q.exec())
-                    throw ErroBanco(QStringLiteral("Falha ao anexar o esquema %1: %2").arg(esquema, textoErro(q.lastError())));
+                    throw ErroBanco(QStringLiteral("Falha ao anexar o esquema %1: %2").arg(esquema, textoErro(q.lastError(), m_param.driver)));
             }
             if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")) || !q.exec(QStringLiteral("PRAGMA busy_timeout = 10000")))
-                throw ErroBanco(textoErro(q.lastError()));
+                throw ErroBanco(textoErro(q.lastError(), m_param.driver));
             // Built-in functions can be replaced only with no statement pending.
             q.finish();
             q.clear();
@@ -149,8 +153,17 @@ void Conexao::abrir(const ParametrosConexao &p)
             registrarFuncoesOracle(nativo, *this);
             executarExtensoesSqlite(nativo, *this);
         } else if (p.driver == Driver::Postgres) {
+            // The engine functions first (they replace built-ins of the same
+            // name), ISO dates (how the driver reads them back), and the test
+            // seam of the server clock.
             QSqlQuery q(banco());
-            q.exec(QStringLiteral("SET search_path = public, oracle"));
+            QStringList ajustes = {QStringLiteral("SET search_path = ") + caminhoBuscaPostgres(),
+                                   QStringLiteral("SET DateStyle = ISO, DMY")};
+            if (const qint64 s = deslocamentoRelogioServidor())
+                ajustes << QStringLiteral("SET rastro.deslocamento_relogio = '%1'").arg(s);
+            for (const QString &a : ajustes)
+                if (!q.exec(a))
+                    throw ErroBanco(textoErro(q.lastError(), p.driver));
         }
         if (aposConectar)
             aposConectar(*this);
@@ -184,7 +197,7 @@ void Conexao::iniciarTransacao()
         throw ErroBanco(QStringLiteral("Já existe uma transação aberta"));
     QSqlDatabase db = banco();
     if (!db.transaction())
-        throw ErroBanco(QStringLiteral("Falha ao iniciar a transação: %1").arg(textoErro(db.lastError())));
+        throw ErroBanco(QStringLiteral("Falha ao iniciar a transação: %1").arg(textoErro(db.lastError(), m_param.driver)));
     m_emTransacao = true;
 }
 
@@ -194,7 +207,7 @@ void Conexao::confirmarTransacao()
         throw ErroBanco(QStringLiteral("Nenhuma transação aberta para confirmar"));
     QSqlDatabase db = banco();
     if (!db.commit())
-        throw ErroBanco(QStringLiteral("Falha ao confirmar a transação: %1").arg(textoErro(db.lastError())));
+        throw ErroBanco(QStringLiteral("Falha ao confirmar a transação: %1").arg(textoErro(db.lastError(), m_param.driver)));
     m_emTransacao = false;
 }
 
@@ -205,7 +218,7 @@ void Conexao::desfazerTransacao()
     m_emTransacao = false;
     QSqlDatabase db = banco();
     if (!db.rollback())
-        throw ErroBanco(QStringLiteral("Falha ao desfazer a transação: %1").arg(textoErro(db.lastError())));
+        throw ErroBanco(QStringLiteral("Falha ao desfazer a transação: %1").arg(textoErro(db.lastError(), m_param.driver)));
 }
 
 void Conexao::executarDireto(const QString &sqlOracle)
@@ -215,7 +228,7 @@ void Conexao::executarDireto(const QString &sqlOracle)
         throw ErroBanco(QStringLiteral("Comando com parâmetros: use Consulta"));
     QSqlQuery q(banco());
     if (!q.exec(t.sql))
-        throw ErroBanco(textoErro(q.lastError()));
+        throw ErroBanco(textoErro(q.lastError(), m_param.driver));
 }
 
 } // namespace rastro

@@ -4,6 +4,7 @@
 #include "dialeto.h"
 #include "erro.h"
 #include "log.h"
+#include "motor_postgres.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -17,6 +18,8 @@ namespace {
 
 QString textoErro(const QSqlError &e)
 {
+    if (e.driverText().contains(QLatin1String("QPSQL")) && !e.databaseText().trimmed().isEmpty())
+        return limparMensagemPostgres(e.databaseText());
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.driverText().trimmed();
@@ -62,6 +65,54 @@ TipoCampo tipoPorPrecisao(int precisao, int escala)
     if (precisao <= 8)
         return TipoCampo::Inteiro32;
     return TipoCampo::Decimal;
+}
+
+// The k-th '?' outside literals, quoted names and comments becomes
+// CAST(? AS <type of the k-th parameter>).
+QString tiparParametrosPostgres(const QString &sql, const std::vector<TipoParametro> &tipos)
+{
+    auto nomeTipo = [](TipoParametro t) {
+        switch (t) {
+        case TipoParametro::Float:
+            return QStringLiteral("numeric");
+        case TipoParametro::Inteiro:
+            return QStringLiteral("bigint");
+        case TipoParametro::Data:
+        case TipoParametro::DataHora:
+            return QStringLiteral("timestamp");
+        case TipoParametro::Texto:
+            break;
+        }
+        return QStringLiteral("text");
+    };
+    QString r;
+    size_t k = 0;
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            const int f = sql.indexOf(c, i + 1);
+            const int fim = f < 0 ? n - 1 : f;
+            r += sql.mid(i, fim - i + 1);
+            i = fim;
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            int f = sql.indexOf(u'\n', i);
+            if (f < 0)
+                f = n - 1;
+            r += sql.mid(i, f - i + 1);
+            i = f;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            int f = sql.indexOf(QLatin1String("*/"), i + 2);
+            f = f < 0 ? n - 1 : f + 1;
+            r += sql.mid(i, f - i + 1);
+            i = f;
+        } else if (c == u'?' && k < tipos.size()) {
+            r += QStringLiteral("CAST(? AS %1)").arg(nomeTipo(tipos[k++]));
+        } else {
+            r += c;
+        }
+    }
+    return r;
 }
 
 } // namespace
@@ -134,15 +185,29 @@ void Consulta::setParametro(const QString &nomeOriginal, TipoParametro tipo, con
     m_params.push_back({nome, tipo, v, true});
 }
 
-void Consulta::preparar(QSqlQuery &q, QString *sqlFinal)
+bool Consulta::preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos)
 {
     if (!m_conexao.aberta())
         throw ErroBanco(QStringLiteral("Conexão com o banco de dados não está aberta"));
     const SqlTraduzido t = traduzirSql(m_sql, m_conexao.dialeto());
     *sqlFinal = t.sql;
+    if (tiposExplicitos) {
+        std::vector<TipoParametro> tipos;
+        for (const QString &nome : t.parametros) {
+            TipoParametro tp = TipoParametro::Texto;
+            for (const auto &x : m_params)
+                if (x.nome == nome)
+                    tp = x.tipo;
+            tipos.push_back(tp);
+        }
+        *sqlFinal = tiparParametrosPostgres(t.sql, tipos);
+    }
     q.setForwardOnly(true);
-    if (!q.prepare(t.sql))
+    if (!q.prepare(*sqlFinal)) {
+        if (m_conexao.driver() == Driver::Postgres)
+            return false;
         throw ErroBanco(textoErro(q.lastError()));
+    }
     const Driver drv = m_conexao.driver();
     QStringList log;
     QStringList vistos;
@@ -167,9 +232,13 @@ void Consulta::preparar(QSqlQuery &q, QString *sqlFinal)
             QDateTime d = p->valor.comoDataHora();
             if (p->tipo == TipoParametro::Data && d.isValid())
                 d = QDateTime(d.date(), QTime(0, 0));
+            // SQLite stores dates as text; PostgreSQL takes the same text as an
+            // untyped literal into its timestamp parameter, with no time zone
+            // conversion on the way (a QDateTime would travel as UTC).
+            const bool comoTexto = drv == Driver::Sqlite || drv == Driver::Postgres;
             if (vazio || !d.isValid())
-                v = drv == Driver::Sqlite ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QMetaType(QMetaType::QDateTime));
-            else if (drv == Driver::Sqlite)
+                v = comoTexto ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QMetaType(QMetaType::QDateTime));
+            else if (comoTexto)
                 v = d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             else
                 v = d;
@@ -195,20 +264,68 @@ void Consulta::preparar(QSqlQuery &q, QString *sqlFinal)
         else
             qCDebug(lcDb).noquote() << m_sql.simplified() << (log.isEmpty() ? QString() : u'[' + log.join(QStringLiteral(", ")) + u']');
     }
+    return true;
+}
+
+void Consulta::rodar(QSqlQuery &q, const std::function<void(QSqlQuery &)> &depois)
+{
+    QString sql;
+    if (m_conexao.driver() != Driver::Postgres) {
+        preparar(q, &sql, false);
+        if (!q.exec())
+            throw ErroBanco(textoErro(q.lastError()));
+        depois(q);
+        return;
+    }
+    // PostgreSQL: a failed statement would abort the whole transaction; as
+    // in Oracle, only the statement is undone (a savepoint around it).
+    const bool pontoSalvo = m_conexao.emTransacao();
+    QSqlQuery controle(m_conexao.banco());
+    auto comandoControle = [&](const char *c) {
+        if (!controle.exec(QLatin1String(c)))
+            throw ErroBanco(textoErro(controle.lastError()));
+    };
+    if (pontoSalvo)
+        comandoControle("SAVEPOINT rastro_comando");
+    try {
+        bool ok = preparar(q, &sql, false) && q.exec();
+        if (!ok) {
+            // A parameter whose type the server cannot infer from its place
+            // ("? IS NULL", an overloaded function): send the types bound.
+            static const QStringList tipoIndeterminado = {QStringLiteral("42P18"), QStringLiteral("42725"),
+                                                          QStringLiteral("42883"), QStringLiteral("42804")};
+            if (!tipoIndeterminado.contains(q.lastError().nativeErrorCode()))
+                throw ErroBanco(textoErro(q.lastError()));
+            if (pontoSalvo)
+                comandoControle("ROLLBACK TO SAVEPOINT rastro_comando");
+            q = QSqlQuery(m_conexao.banco());
+            if (!preparar(q, &sql, true) || !q.exec())
+                throw ErroBanco(textoErro(q.lastError()));
+        }
+        depois(q);
+        if (pontoSalvo)
+            comandoControle("RELEASE SAVEPOINT rastro_comando");
+    } catch (...) {
+        if (pontoSalvo && m_conexao.aberta()) {
+            q.finish();
+            controle.exec(QStringLiteral("ROLLBACK TO SAVEPOINT rastro_comando"));
+            controle.exec(QStringLiteral("RELEASE SAVEPOINT rastro_comando"));
+        }
+        throw;
+    }
 }
 
 int Consulta::executar()
 {
     fechar();
     QSqlQuery q(m_conexao.banco());
-    QString sql;
-    preparar(q, &sql);
-    if (!q.exec())
-        throw ErroBanco(textoErro(q.lastError()));
-    const int n = q.numRowsAffected();
-    // A statement that returned rows (a translated procedure call) is drained.
-    while (q.isSelect() && q.next()) {
-    }
+    int n = 0;
+    rodar(q, [&](QSqlQuery &r) {
+        n = r.numRowsAffected();
+        // A statement that returned rows (a translated procedure call) is drained.
+        while (r.isSelect() && r.next()) {
+        }
+    });
     return n;
 }
 
@@ -216,10 +333,11 @@ void Consulta::abrir()
 {
     fechar();
     QSqlQuery q(m_conexao.banco());
-    QString sql;
-    preparar(q, &sql);
-    if (!q.exec())
-        throw ErroBanco(textoErro(q.lastError()));
+    rodar(q, [this](QSqlQuery &r) { lerLinhas(r); });
+}
+
+void Consulta::lerLinhas(QSqlQuery &q)
+{
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     const bool upper = m_conexao.driver() != Driver::Oracle;
@@ -238,7 +356,15 @@ void Consulta::abrir()
             m_tipos[i] = TipoCampo::DataHora;
         else if (id == QMetaType::QString)
             m_tipos[i] = TipoCampo::Texto;
-        else if (m_conexao.driver() != Driver::Sqlite && f.length() > 0) {
+        else if (m_conexao.driver() == Driver::Postgres && id != QMetaType::Double) {
+            // Binary integer columns: the length is the size in bytes.
+            if (id == QMetaType::Short)
+                m_tipos[i] = TipoCampo::Inteiro16;
+            else if (id == QMetaType::Int)
+                m_tipos[i] = TipoCampo::Inteiro32;
+            else if (id == QMetaType::LongLong || id == QMetaType::ULongLong)
+                m_tipos[i] = TipoCampo::Decimal;
+        } else if (m_conexao.driver() != Driver::Sqlite && f.length() > 0) {
             m_tipos[i] = tipoPorPrecisao(f.length(), f.precision());
             temPrecisao[i] = true;
         }

@@ -6,6 +6,7 @@
 #include "valor.h"
 
 #include <QStringList>
+#include <functional>
 
 class QSqlQuery;
 #include <vector>
@@ -86,7 +87,11 @@ public:
     const std::vector<std::vector<Valor>> &linhas() const { return m_linhas; }
 
 private:
-    void preparar(QSqlQuery &q, QString *sqlFinal);
+    // Translates and prepares; false (PostgreSQL only) when the server
+    // refused to prepare, with the error left on the query.
+    bool preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos);
+    void rodar(QSqlQuery &q, const std::function<void(QSqlQuery &)> &depois);
+    void lerLinhas(QSqlQuery &q);
 
     Conexao &m_conexao;
     QString m_sql;

@@ -21,6 +21,8 @@
 //   DELETE table                 -> DELETE FROM table
 //   FROM DUAL                    -> (dropped)
 //   MINUS                        -> EXCEPT
+//   DECODE(e, s, r, ..., d)      -> CASE WHEN (e) IS NOT DISTINCT FROM (s) THEN (r) ... END  (PostgreSQL)
+//   TRIM( / LEAST( / GREATEST(   -> rastro.trim( / rastro.least( / rastro.greatest(        (PostgreSQL)
 //   :name                        -> ?  (names kept in order for binding)
 // and refuses "(+)", ROWNUM, CONNECT BY, DECLARE blocks and blocks with more
 // than one statement.
@@ -409,9 +411,80 @@ private:
             }
             if (w == QLatin1String("CAST") && abreParentese)
                 return cast(t, depois, out);
+            if (m_d == Dialeto::Postgres && abreParentese) {
+                if (w == QLatin1String("DECODE"))
+                    return decode(t, depois, out);
+                // Grammar keywords in PostgreSQL: the engine's versions are
+                // reached by their qualified names (Oracle's Null rules).
+                if (w == QLatin1String("LEAST") || w == QLatin1String("GREATEST")) {
+                    out += QStringLiteral("rastro.") + w.toLower();
+                    return i;
+                }
+                if (w == QLatin1String("TRIM") && !trimComSintaxe(t, depois)) {
+                    out += QStringLiteral("rastro.trim");
+                    return i;
+                }
+            }
         }
         out += w;
         return i;
+    }
+
+    // TRIM(LEADING/TRAILING/BOTH ... FROM ...) keeps the standard syntax.
+    bool trimComSintaxe(const std::vector<Token> &t, int abre)
+    {
+        const int fecha = fechaParentese(t, abre);
+        for (int k = abre + 1; k < fecha; ++k)
+            if (t[k].eh("FROM") || t[k].eh("LEADING") || t[k].eh("TRAILING") || t[k].eh("BOTH"))
+                return true;
+        return false;
+    }
+
+    // DECODE(expr, s1, r1, ..., [default]) -> CASE WHEN (expr) IS NOT DISTINCT
+    // FROM (s1) THEN (r1) ... ELSE (default) END: Null matches Null, and the
+    // server types the result as it types CASE. Returns the closing index.
+    int decode(const std::vector<Token> &t, int abre, QString &out)
+    {
+        const int fecha = fechaParentese(t, abre);
+        std::vector<std::vector<Token>> args(1);
+        int nivel = 0;
+        for (int k = abre + 1; k < fecha; ++k) {
+            if (t[k].simbolo(u'('))
+                ++nivel;
+            else if (t[k].simbolo(u')'))
+                --nivel;
+            if (nivel == 0 && t[k].simbolo(u',')) {
+                args.emplace_back();
+                continue;
+            }
+            args.back().push_back(t[k]);
+        }
+        if (args.size() < 3)
+            throw ErroBanco(QStringLiteral("ORA-00938: argumentos insuficientes para DECODE"));
+        struct Parte {
+            QString sql;
+            QStringList parametros;
+        };
+        std::vector<Parte> partes;
+        for (const auto &a : args) {
+            if (proximo(a, 0) < 0)
+                throw ErroBanco(QStringLiteral("Argumento vazio em DECODE"));
+            Tradutor interno(m_d);
+            const QString e = interno.comando(a, false).trimmed();
+            partes.push_back({e, interno.m_parametros});
+        }
+        QString r = QStringLiteral("CASE");
+        size_t i = 1;
+        for (; i + 1 < partes.size(); i += 2) {
+            r += QStringLiteral(" WHEN (%1) IS NOT DISTINCT FROM (%2) THEN (%3)").arg(partes[0].sql, partes[i].sql, partes[i + 1].sql);
+            m_parametros << partes[0].parametros << partes[i].parametros << partes[i + 1].parametros;
+        }
+        if (i < partes.size()) {
+            r += QStringLiteral(" ELSE (%1)").arg(partes[i].sql);
+            m_parametros << partes[i].parametros;
+        }
+        out += r + QStringLiteral(" END");
+        return fecha;
     }
 
     // CAST ( expr AS type ): returns the index of the closing parenthesis.

@@ -586,6 +586,7 @@ QString caminhoAuxiliar(const QString &principal, const QString &sufixo)
 } // namespace
 
 void definirDeslocamentoRelogioServidor(qint64 segundos) { g_deslocamentoRelogio = segundos; }
+qint64 deslocamentoRelogioServidor() { return g_deslocamentoRelogio.load(); }
 
 const QStringList &esquemasEnterprise()
 {

@@ -35,5 +35,6 @@ void executarExtensoesSqlite(sqlite3 *db, Conexao &c);
 // Test seam: RASTRO_SYSDATE (the server clock) runs this many seconds ahead
 // of the local clock.
 void definirDeslocamentoRelogioServidor(qint64 segundos);
+qint64 deslocamentoRelogioServidor(); // also applied to PostgreSQL connections opened afterwards
 
 } // namespace rastro

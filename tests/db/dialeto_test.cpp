@@ -90,3 +90,46 @@ TEST(TraducaoPostgres, SequenciaERotinas)
     EXPECT_EQ(traduzirSql(QStringLiteral("BEGIN ORBIS.PKG_ORBIS.SET_EMPRESA(:e); END;"), Dialeto::Postgres).sql,
               QStringLiteral("SELECT orbis.pkg_orbis__set_empresa(?)"));
 }
+
+class TraducaoPostgresTabela : public ::testing::TestWithParam<CasoTraducao> {};
+
+TEST_P(TraducaoPostgresTabela, TraduzComoEsperado)
+{
+    const auto &c = GetParam();
+    const SqlTraduzido t = traduzirSql(QString::fromUtf8(c.oracle), Dialeto::Postgres);
+    EXPECT_EQ(t.sql.toStdString(), std::string(c.sqlite)); // the expected PostgreSQL text
+    EXPECT_EQ(t.parametros.join(u',').toStdString(), std::string(c.parametros));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, TraducaoPostgresTabela,
+    ::testing::Values(
+        CasoTraducao{"SELECT ORBIS_PEC.SQ_REGISTRO_ABATE.NEXTVAL SEQUENCIAL FROM DUAL",
+                     "SELECT nextval('orbis_pec.sq_registro_abate') SEQUENCIAL", ""},
+        CasoTraducao{"select sysdate \"Data\" from dual", "SELECT rastro_sysdate() \"Data\"", ""},
+        CasoTraducao{"select ORBIS.PKG_ORBIS.Get_Empresa EMPRESA from dual", "SELECT orbis.pkg_orbis__get_empresa() EMPRESA", ""},
+        CasoTraducao{"BEGIN ORBIS.SET_NLS_PARAMETERS; END;", "SELECT orbis.set_nls_parameters()", ""},
+        CasoTraducao{" begin \n   orbis_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); \n end; ",
+                     "SELECT orbis_ven.pkg_layout_exp__setar_data_utilizacao(?)", "ID_LAYOUT_EXP"},
+        CasoTraducao{"BEGIN insert into t (a, b) values (s.sq.nextval, :x); END;",
+                     "INSERT INTO T (A, B) VALUES (nextval('s.sq'), ?)", "X"},
+        CasoTraducao{"SET ROLE ORBIS_USER IDENTIFIED BY ABC123", "SELECT rastro_set_role('ORBIS_USER', 'ABC123')", ""},
+        CasoTraducao{"select trim(user) from dual", "SELECT rastro.trim(rastro_user())", ""},
+        CasoTraducao{"select trim(leading '0' from a) from t", "SELECT TRIM(LEADING '0' FROM A) FROM T", ""},
+        CasoTraducao{"select least(a, :b), greatest(1, 2) from t", "SELECT rastro.least(A, ?), rastro.greatest(1, 2) FROM T", "B"},
+        CasoTraducao{"select decode(:a, 1, 'um', :b, nvl(:c, 'x'), 'outro') r from dual",
+                     "SELECT CASE WHEN (?) IS NOT DISTINCT FROM (1) THEN ('um') WHEN (?) IS NOT DISTINCT FROM (?) THEN "
+                     "(NVL(?, 'x')) ELSE ('outro') END R",
+                     "A,A,B,C"},
+        CasoTraducao{"select decode(sexo, 'M', 1, 0) from t",
+                     "SELECT CASE WHEN (SEXO) IS NOT DISTINCT FROM ('M') THEN (1) ELSE (0) END FROM T", ""},
+        CasoTraducao{"SELECT CAST(WM_CONCAT(M) OVER() AS VARCHAR2(40)) M FROM T",
+                     "SELECT CAST(SUBSTR(CAST(WM_CONCAT(M) OVER() AS TEXT), 1, 40) AS VARCHAR) M FROM T", ""},
+        CasoTraducao{"select cast(:d as date) from dual", "SELECT CAST(? AS TIMESTAMP(0))", "D"},
+        CasoTraducao{"DELETE ORBIS.CLAUSULA_IN WHERE CHAVE = :Chave", "DELETE FROM ORBIS.CLAUSULA_IN WHERE CHAVE = ?",
+                     "CHAVE"}));
+
+TEST(TraducaoPostgres, DecodeSemArgumentosSuficientesERecusado)
+{
+    EXPECT_THROW(traduzirSql(QStringLiteral("select decode(a, 1) from t"), Dialeto::Postgres), ErroBanco);
+}
