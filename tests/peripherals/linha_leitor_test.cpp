@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         teste::garantirApp();
-        ferramenta = teste::diretorioBinario() + QStringLiteral("/tools/reader_line/rastro_reader_line");
+        ferramenta = teste::diretorioBinario() + QStringLiteral("/tools/reader_line/rastro-reader-line");
         if (!QFile::exists(ferramenta))
             GTEST_SKIP() << "reader line simulator not built";
         ASSERT_TRUE(dir.isValid());

@@ -191,7 +191,7 @@ TEST_F(PortaNoPty, PortaOcupadaPelaPropriaEstacaoEIndisponivel)
 TEST_F(PortaNoPty, PortaOcupadaPorOutroProgramaEIndisponivel)
 {
     const QString ferramenta =
-        teste::diretorioBinario() + QStringLiteral("/tools/reader_line/rastro_reader_line");
+        teste::diretorioBinario() + QStringLiteral("/tools/reader_line/rastro-reader-line");
     if (!QFile::exists(ferramenta))
         GTEST_SKIP() << "reader line simulator not built";
     QProcess outro;

@@ -1,4 +1,4 @@
-// rastro_reader_line: a simulated barcode or RFID reader line. It opens a
+// rastro-reader-line: a simulated barcode or RFID reader line. It opens a
 // pseudo-terminal pair (or an existing serial device) and sends codes framed
 // by a start and an end string, at a chosen interval, so the station can be
 // fed exactly as a reader on a serial port feeds it.
@@ -258,7 +258,7 @@ bool configurarTerminal(const QString &banco, const QString &estacao, int empres
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("rastro_reader_line"));
+    QCoreApplication::setApplicationName(QStringLiteral("rastro-reader-line"));
 
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral(
