@@ -626,7 +626,11 @@ private:
 
     void gerarLote(QDate dia, int emp, int sequencia, bool rastreado, int &orcamento, bool registrar, int &sequenciaAbate)
     {
-        const int destino = rastreado ? sortearDestino() : int(MI);
+        // On the slaughter day the second lot of every company goes to the European Union
+        // with a guide whose property is not enabled: the lot is downgraded (to LT).
+        const bool rebaixado = !registrar && sequencia == 2 && rastreado;
+        const int sorteado = rastreado ? sortearDestino() : int(MI);
+        const int destino = rebaixado ? int(UE) : sorteado;
         const int propriedade = m_r.entre(1, propriedades);
         const int produtor = (propriedade - 1) % produtores + 1;
         const QString uf = m_ufPropriedade[propriedade];
@@ -698,7 +702,7 @@ private:
                         break;
                     }
             const qint64 gta = ++m_idGta;
-            const bool gtaDesclassificada = rastreado && m_r.chance(40);
+            const bool gtaDesclassificada = (rastreado && m_r.chance(40)) || (rebaixado && c == 0);
             m_ins("ORBIS_PEC.GTA",
                   "ID_GTA, NUMERO_GTA, SERIE, UF, DATA_EMISSAO, ID_RECEBIMENTO_GADO, ID_LOTE_ABATE, FAIXA1_M, FAIXA1_F, FAIXA2_M, FAIXA2_F, "
                   "FAIXA3_M, FAIXA3_F, FAIXA4_M, FAIXA4_F, FAIXA5_M, FAIXA5_F, DESCLASSIFICADO",
@@ -706,7 +710,8 @@ private:
                    faixas[2], faixas[3], faixas[4], faixas[5], faixas[6], faixas[7], faixas[8], faixas[9], gtaDesclassificada ? 1 : 0});
             QStringList anomaliasGta;
             if (gtaDesclassificada) {
-                const char *motivo = m_r.chance(600) ? "PROP-N-HAB" : "GTA-IRREG";
+                const bool semHabilitacao = m_r.chance(600);
+                const char *motivo = semHabilitacao || rebaixado ? "PROP-N-HAB" : "GTA-IRREG";
                 anomaliasGta << QString::fromLatin1(motivo);
                 m_ins("ORBIS_PEC.HISTORICO_ANOMALIA_GTA", "ID_HISTORICO_ANOMALIA_GTA, ID_GTA, MOTIVO_DESCLASSIFICACAO, RESULTADO_CLASSIFICACAO, DATA_OCORRENCIA",
                       {++m_idHistoricoGta, gta, motivo, "NE", dataTexto(dia.addDays(-2))});

@@ -29,6 +29,8 @@ struct OpcoesDemo {
     // Empty: the environment variable RASTRO_ECOTRACE_PASSWORD, else the
     // demo service's password "ecotrace-demo".
     QString senhaEcotrace;
+
+    bool operator==(const OpcoesDemo &) const = default;
 };
 
 // What the generator wrote: rows per table and the highest ids drawn, so the

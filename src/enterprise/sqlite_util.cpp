@@ -102,6 +102,11 @@ void Comando::reiniciar()
     sqlite3_clear_bindings(m_stmt);
 }
 
+int Comando::colunas() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
 bool Comando::ehNulo(int coluna) const
 {
     return sqlite3_column_type(m_stmt, coluna) == SQLITE_NULL;

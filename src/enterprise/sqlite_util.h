@@ -38,6 +38,7 @@ public:
     void executar();
     void reiniciar();
 
+    int colunas() const;
     bool ehNulo(int coluna) const;
     qint64 inteiro(int coluna) const;
     double real(int coluna) const;
