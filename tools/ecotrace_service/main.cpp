@@ -1,7 +1,7 @@
 // rastro-ecotrace-service: the local ECOTRACE service (loopback only).
 //
 // Credentials come from the environment (RASTRO_ECOTRACE_EMAIL,
-// RASTRO_ECOTRACE_SENHA, optional RASTRO_ECOTRACE_CNPJ) or from options;
+// RASTRO_ECOTRACE_PASSWORD, optional RASTRO_ECOTRACE_CNPJ) or from options;
 // the password may also be read from a file (--senha-arquivo), never from the
 // command line, where other users of the machine could read it.
 #include "servico_ecotrace.h"
@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
                                   QStringLiteral("CNPJ aceito, sem pontuação (ou RASTRO_ECOTRACE_CNPJ; vazio aceita qualquer um)."),
                                   QStringLiteral("cnpj"));
     const QCommandLineOption senhaArquivo(QStringLiteral("senha-arquivo"),
-                                          QStringLiteral("Arquivo com a senha aceita (ou RASTRO_ECOTRACE_SENHA)."),
+                                          QStringLiteral("Arquivo com a senha aceita (ou RASTRO_ECOTRACE_PASSWORD)."),
                                           QStringLiteral("arquivo"));
     const QCommandLineOption registro(QStringLiteral("registro"),
                                       QStringLiteral("Arquivo JSON-lines onde cada requisição recebida é registrada."),
@@ -52,10 +52,10 @@ int main(int argc, char *argv[])
         }
         credenciais.senha = QString::fromUtf8(f.readAll()).trimmed();
     } else {
-        credenciais.senha = qEnvironmentVariable("RASTRO_ECOTRACE_SENHA");
+        credenciais.senha = qEnvironmentVariable("RASTRO_ECOTRACE_PASSWORD");
     }
     if (credenciais.email.isEmpty() || credenciais.senha.isEmpty()) {
-        err << "Credenciais não informadas: defina RASTRO_ECOTRACE_EMAIL e RASTRO_ECOTRACE_SENHA "
+        err << "Credenciais não informadas: defina RASTRO_ECOTRACE_EMAIL e RASTRO_ECOTRACE_PASSWORD "
                "(ou --email e --senha-arquivo)."
             << Qt::endl;
         return 2;

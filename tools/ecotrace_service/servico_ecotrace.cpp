@@ -30,6 +30,14 @@ QString ultimoSegmento(const QString &caminho)
     return c.mid(c.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString normalizar(QString nome)
+{
+    nome = nome.toLower().remove(QLatin1Char('-')).remove(QLatin1Char('_'));
+    if (nome.startsWith(QLatin1String("envia")))
+        nome = nome.mid(5);
+    return nome;
+}
+
 } // namespace
 
 QByteArray nomeMetodo(const QHttpServerRequest &request)
@@ -81,6 +89,15 @@ const QStringList &ServicoEcotrace::operacoes()
         QStringLiteral("ConsultaSequencial"),
     };
     return lista;
+}
+
+QString ServicoEcotrace::operacaoDoCaminho(const QString &caminho)
+{
+    const QString segmento = normalizar(ultimoSegmento(caminho));
+    for (const QString &op : operacoes())
+        if (normalizar(op) == segmento)
+            return op;
+    return {};
 }
 
 quint16 ServicoEcotrace::iniciar(quint16 porta, const QHostAddress &endereco)
@@ -202,8 +219,8 @@ ServicoEcotrace::Resposta ServicoEcotrace::responderNormal(const RequisicaoReceb
         return {200, json({{QStringLiteral("token"), novoToken()}})};
     }
 
-    const QString operacao = ultimoSegmento(r.caminho);
-    if (!operacoes().contains(operacao))
+    const QString operacao = operacaoDoCaminho(r.caminho);
+    if (operacao.isEmpty())
         return erro(404, QStringLiteral("error"), QStringLiteral("Recurso não encontrado: %1").arg(r.caminho));
 
     const bool rest = operacao == QLatin1String("ConsultaSequencial");
@@ -221,7 +238,8 @@ ServicoEcotrace::Resposta ServicoEcotrace::responderNormal(const RequisicaoReceb
         return {200, json({{QStringLiteral("sequenceNr"), q.queryItemValue(QStringLiteral("sequenceNr"))},
                            {QStringLiteral("sideNr"), q.queryItemValue(QStringLiteral("sideNr"))},
                            {QStringLiteral("slaughterDt"), q.queryItemValue(QStringLiteral("slaughterDt"))},
-                           {QStringLiteral("found"), true}})};
+                           {QStringLiteral("found"), true},
+                           {QStringLiteral("success"), true}})};
     }
     if (operacao == QLatin1String("SolicitaCodigoBarras")) {
         const QUrlQuery q(r.consulta);
@@ -324,8 +342,14 @@ bool ServicoEcotrace::handleRequest(const QHttpServerRequest &request, QTcpSocke
         return true;
     }
     Resposta resposta = responderNormal(r);
-    if (roteirizada && roteiro.status != 0)
-        resposta = Resposta{roteiro.status, roteiro.corpo, roteiro.tipoConteudo};
+    if (roteirizada && roteiro.status != 0) {
+        QByteArray corpo = roteiro.corpo;
+        QByteArray token = r.cabecalho("x-access-token");
+        if (token.isEmpty() && r.cabecalho("Authorization").startsWith("Bearer "))
+            token = r.cabecalho("Authorization").mid(7);
+        corpo.replace("${token}", token);
+        resposta = Resposta{roteiro.status, corpo, roteiro.tipoConteudo};
+    }
 
     if (roteirizada && roteiro.atrasoMs > 0) {
         // Stalls: the answer goes out later, if the client is still there.

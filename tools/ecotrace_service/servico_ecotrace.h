@@ -12,7 +12,9 @@
 //          {"caminho": "<part of the path, empty for any>", "metodo": "POST",
 //           "vezes": 1, "status": 500, "corpo": "<body>", "tipoConteudo": "...",
 //           "atrasoMs": 1500, "fecharConexao": false}
-//          status 0 keeps the normal answer (use it with atrasoMs to stall)
+//          status 0 keeps the normal answer (use it with atrasoMs to stall);
+//          "${token}" in the body is replaced by the request's token (an
+//          echoing service)
 //   DELETE /_controle/roteiro       forgets them
 //   GET    /_controle/saude         {"ok":true}
 #include <QAbstractHttpServer>
@@ -81,8 +83,12 @@ public:
     void limparRoteiro() { m_roteiro.clear(); }
     void setCredenciais(const CredenciaisEcotrace &c) { m_credenciais = c; }
 
-    // The operations the service knows, by the last segment of the path.
+    // The operations the service knows.
     static const QStringList &operacoes();
+    // The operation a path addresses, by its last segment, ignoring case,
+    // "-", "_" and a leading "Envia" (".../CorrelacionamentoAbate" and
+    // ".../ia/consulta-sequencial" both work); empty when none.
+    static QString operacaoDoCaminho(const QString &caminho);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
