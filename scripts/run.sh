@@ -22,7 +22,7 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 if [ -x "$BUILD_DIR/tools/ecotrace_service/rastro-ecotrace-service" ]; then
-  "$BUILD_DIR/tools/ecotrace_service/rastro-ecotrace-service" --port 18080 --data "$DATA_DIR/ecotrace" &
+  RASTRO_ECOTRACE_EMAIL=integracao@rastro.local RASTRO_ECOTRACE_PASSWORD="${RASTRO_ECOTRACE_PASSWORD:-ecotrace-demo}" "$BUILD_DIR/tools/ecotrace_service/rastro-ecotrace-service" --port 18080 --data "$DATA_DIR/ecotrace" &
   pids+=($!)
 fi
 if [ -x "$BUILD_DIR/tools/label_printer/rastro-label-printer" ]; then

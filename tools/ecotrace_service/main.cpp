@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 
@@ -19,7 +20,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Serviço ECOTRACE local para testes e demonstração"));
     parser.addHelpOption();
-    const QCommandLineOption porta({QStringLiteral("p"), QStringLiteral("porta")},
+    const QCommandLineOption porta({QStringLiteral("p"), QStringLiteral("porta"), QStringLiteral("port")},
                                    QStringLiteral("Porta TCP (0 = uma porta livre)."), QStringLiteral("porta"),
                                    QStringLiteral("18080"));
     const QCommandLineOption endereco(QStringLiteral("endereco"), QStringLiteral("Endereço de loopback."),
@@ -35,7 +36,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption registro(QStringLiteral("registro"),
                                       QStringLiteral("Arquivo JSON-lines onde cada requisição recebida é registrada."),
                                       QStringLiteral("arquivo"));
-    parser.addOptions({porta, endereco, email, cnpj, senhaArquivo, registro});
+    const QCommandLineOption dados({QStringLiteral("dados"), QStringLiteral("data")},
+                                   QStringLiteral("Pasta de dados: o registro vai para <pasta>/requisicoes.jsonl."),
+                                   QStringLiteral("pasta"));
+    parser.addOptions({porta, endereco, email, cnpj, senhaArquivo, registro, dados});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -70,8 +74,16 @@ int main(int argc, char *argv[])
     }
 
     rastro::ServicoEcotrace servico(credenciais);
-    if (parser.isSet(registro) && !servico.setArquivoRegistro(parser.value(registro))) {
-        err << "Não foi possível abrir o arquivo de registro: " << parser.value(registro) << Qt::endl;
+    QString arquivoRegistro = parser.value(registro);
+    if (arquivoRegistro.isEmpty() && parser.isSet(dados)) {
+        if (!QDir().mkpath(parser.value(dados))) {
+            err << "Não foi possível criar a pasta de dados: " << parser.value(dados) << Qt::endl;
+            return 2;
+        }
+        arquivoRegistro = QDir(parser.value(dados)).filePath(QStringLiteral("requisicoes.jsonl"));
+    }
+    if (!arquivoRegistro.isEmpty() && !servico.setArquivoRegistro(arquivoRegistro)) {
+        err << "Não foi possível abrir o arquivo de registro: " << arquivoRegistro << Qt::endl;
         return 2;
     }
     const quint16 escutando = servico.iniciar(quint16(numeroPorta), host);
