@@ -89,6 +89,12 @@ public:
         }
         *escravo = QString::fromLocal8Bit(::ptsname(m_mestre));
         m_escravo = *escravo;
+        // The master reports a hang-up only once the slave side has been
+        // opened and closed again; do that once so that "no reader yet" looks
+        // like "reader gone".
+        const int s = ::open(::ptsname(m_mestre), O_RDWR | O_NOCTTY);
+        if (s >= 0)
+            ::close(s);
         // Raw line, so the bytes reach any reader unchanged.
         termios t {};
         if (::tcgetattr(m_mestre, &t) == 0) {
