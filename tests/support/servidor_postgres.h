@@ -65,6 +65,7 @@ public:
     ~ServidorPostgres() { parar(); }
 
     const QString &diretorioSocket() const { return m_socket; }
+    QString arquivoLog() const { return m_dir + QStringLiteral("/server.log"); }
     int porta() const { return m_porta; }
 
     // Connection parameters for a database of this server ("host:port/name").
