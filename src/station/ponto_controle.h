@@ -294,6 +294,12 @@ public:
     void LimparRFID();
     void DesmarcarDesclassificacoes();
     void AtualizarSequenciasGeradas();
+    // The lot labels: lblDescricaoLote, lblDescricaoQtd ("registered - heads")
+    // and lblDescricaoDestino.
+    void MostrarRotulosLote();
+    // vDIAOld (the previous animal's ear tag) is one of the lot's pseudo-tags;
+    // an empty text (no previous animal) never is.
+    bool BrincoAnteriorPseudo() const;
 
     // ==== Input flow (ponto_controle_fluxo.cpp) =====================================
     void ExecutarAtalho();
