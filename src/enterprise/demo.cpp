@@ -18,9 +18,18 @@ namespace {
 using V = QVariant;
 const V nulo;
 
+// Dates as the embedded database stores them; the generator asks for the same few days
+// millions of times, so the texts are kept.
 QString dataTexto(QDate d)
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    thread_local QHash<qint64, QString> feitas;
+    auto it = feitas.constFind(d.toJulianDay());
+    if (it != feitas.constEnd())
+        return *it;
+    const QString t = d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    if (feitas.size() < 100000)
+        feitas.insert(d.toJulianDay(), t);
+    return t;
 }
 
 // Deterministic draws: std::mt19937 is the same everywhere; the reductions are our own.
