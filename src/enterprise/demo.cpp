@@ -440,7 +440,7 @@ private:
         z += QStringLiteral("^FO%1,%2^A0N,%3,%3^FDSEXO <<SEXO>>  IDADE <<CODIGO_IDADE>>  RACA <<RACA>>^FS\n")
                  .arg(n(30), n(240), n(26));
         z += QStringLiteral("^FO%1,%2^BY%3^BCN,%4,Y,N,N^FD<<CRACHA>>^FS\n").arg(n(30), n(285), n(2), n(70));
-        z += QStringLiteral("^FO%1,%2^XGE:LOGO.GRF,1,1^FS\n^XZ").arg(n(640), n(285));
+        z += QStringLiteral("^FO%1,%2^XGE:RASTRO.GRF,1,1^FS\n^XZ").arg(n(640), n(285));
         return z;
     }
 

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -195,6 +196,51 @@ TEST_F(EnterpriseDiaDeAbate, CabecasDosLotesConferemComDocumentosEGtas)
                   "WHERE I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO) - (FAIXA1_M + FAIXA1_F + FAIXA2_M + FAIXA2_F + FAIXA3_M + "
                   "FAIXA3_F + FAIXA4_M + FAIXA4_F + FAIXA5_M + FAIXA5_F) NOT IN (0, 1)")),
               0);
+}
+
+TEST_F(EnterpriseDiaDeAbate, LayoutsDeEtiquetaConferemComSeuSql)
+{
+    Conexao &c = banco->conexao();
+    const qint64 registro = contar(c, QStringLiteral("SELECT MAX(ID_REGISTRO_ABATE) FROM ORBIS_PEC.REGISTRO_ABATE"));
+    ASSERT_GT(registro, 0);
+    Consulta layouts(c);
+    layouts.setSql(QStringLiteral("SELECT ID_LAYOUT_EXP, SQL, LAYOUT_ETIQUETA, LAYOUT_ETIQUETA_300DPI, LAYOUT_ETIQUETA_600DPI, "
+                                  "NOVO_LAYOUT FROM ORBIS_VEN.LAYOUT_EXP ORDER BY ID_LAYOUT_EXP"));
+    layouts.abrir();
+    const QRegularExpression marcador(QStringLiteral("<<(?:UNICODE )?([A-Z0-9_]+)>>"));
+    for (; !layouts.eof(); layouts.proximo()) {
+        const qint64 id = layouts.campo("ID_LAYOUT_EXP").comoInteiro();
+        SCOPED_TRACE(id);
+        Consulta dados(c);
+        dados.setSql(layouts.campo("SQL").comoTexto());
+        dados.setFloat(QStringLiteral("ID_REGISTRO_ABATE"), double(registro));
+        ASSERT_NO_THROW(dados.abrir());
+        EXPECT_EQ(dados.quantidade(), 1);
+        if (layouts.campo("NOVO_LAYOUT").comoInteiro() == 1) {
+            for (const char *coluna : {"LAYOUT_ETIQUETA", "LAYOUT_ETIQUETA_300DPI", "LAYOUT_ETIQUETA_600DPI"}) {
+                auto it = marcador.globalMatch(layouts.campo(QString::fromLatin1(coluna)).comoTexto());
+                int marcadores = 0;
+                for (; it.hasNext(); ++marcadores) {
+                    const QString nome = it.next().captured(1);
+                    EXPECT_TRUE(dados.possuiCampo(nome)) << coluna << ": " << nome.toStdString();
+                }
+                EXPECT_GE(marcadores, 8) << coluna;
+            }
+            continue;
+        }
+        Consulta campos(c);
+        campos.setSql(QStringLiteral("SELECT C.CONTEUDO FROM ORBIS_VEN.LAYOUT_EXP_CAMPO C JOIN ORBIS_VEN.LAYOUT_EXP_REGISTRO R "
+                                     "ON R.ID_LAYOUT_EXP_REGISTRO = C.ID_LAYOUT_EXP_REGISTRO WHERE R.ID_LAYOUT_EXP = :ID AND C.TIPO = 'V'"));
+        campos.setInteiro(QStringLiteral("ID"), id);
+        campos.abrir();
+        EXPECT_GT(campos.quantidade(), 0);
+        for (; !campos.eof(); campos.proximo())
+            EXPECT_TRUE(dados.campos().contains(campos.campo("CONTEUDO").comoTexto())) << campos.campo("CONTEUDO").comoTexto().toStdString();
+    }
+    // The graphics the templates recall are in the packages linked to the layout.
+    EXPECT_EQ(contar(c, QStringLiteral("SELECT COUNT(*) FROM ORBIS_VEN.LAYOUT_EXP_GRF G JOIN ORBIS_PCP.ARQUIVOS_GRF A "
+                                       "ON A.ID_PACOTE_GRF = G.ID_PACOTE_GRF WHERE G.ID_LAYOUT_EXP = 1 AND A.NOME_ARQUIVO = 'RASTRO.GRF'")),
+              1);
 }
 
 TEST(EnterpriseComando, CriaEMostraOQueOBancoTem)
