@@ -264,6 +264,10 @@ public:
 
     // ---- Base window ----------------------------------------------------------------
     void B_SairClick();
+    // The base window's key-press handler (Enter as Tab): Enter is swallowed
+    // and the focus moves to the next visible, enabled control that takes
+    // the focus, in the screen model's order. FormKeyPress calls it first.
+    void FormKeyPressBase(QChar &Key);
 
     // The operations below are private operations of the window; they are
     // public so the tests can drive each step on its own.
@@ -275,6 +279,8 @@ public:
     void FecharListas();
     void AtribuirCarimbo();
     static QString NormalizarCodigoLido(const QString &codigo);
+    // FormShow step 6: "Impressora" only where labels are printed here.
+    void AjustarBotaoImpressora();
     // FormShow steps 7, 9 and 12 (the lists and the age legend).
     void AbrirListasInicio();
     void PreencherDesclassificacaoManual();

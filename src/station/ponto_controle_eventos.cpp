@@ -147,6 +147,29 @@ void TF_PontoControleRastreabilidade1::B_SairClick()
         fecharJanela();
 }
 
+void TF_PontoControleRastreabilidade1::FormKeyPressBase(QChar &Key)
+{
+    if (Key != QChar(Tecla::Enter))
+        return;
+    Key = QChar();
+    const auto &todos = tela.controles();
+    const auto focavel = [](const TControle *c) {
+        return c->podeFocar && c->visivelEfetivo() && c->habilitadoEfetivo();
+    };
+    int atual = -1;
+    for (int i = 0; i < int(todos.size()); ++i)
+        if (todos[size_t(i)] == tela.foco)
+            atual = i;
+    for (int passo = 1; passo <= int(todos.size()); ++passo) {
+        TControle *c = todos[size_t((atual + passo + int(todos.size())) % int(todos.size()))];
+        if (focavel(c)) {
+            if (c != tela.foco)
+                DefinirFoco(*c);
+            return;
+        }
+    }
+}
+
 // ---- Per-control routing -----------------------------------------------------------
 
 void TF_PontoControleRastreabilidade1::ControleEnter(TControle &c)

@@ -124,8 +124,7 @@ void TF_PontoControleRastreabilidade1::FormShow()
     // 5.
     CarregarParametros();
     // 6.
-    tela.B_Impressora.visivel = valorIgual(Parametros.metodoIdentificaAnimalAbate, "E")
-                                && valorIgual(Parametros.pontoLeituraCracha, 1);
+    AjustarBotaoImpressora();
     // 7.
     AbrirListasInicio();
     // 8.
@@ -167,6 +166,12 @@ void TF_PontoControleRastreabilidade1::FormShow()
     OrganizarToolBar1();
     // 18.
     AbrirGraficosLayout();
+}
+
+void TF_PontoControleRastreabilidade1::AjustarBotaoImpressora()
+{
+    tela.B_Impressora.visivel = valorIgual(Parametros.metodoIdentificaAnimalAbate, "E")
+                                && valorIgual(Parametros.pontoLeituraCracha, 1);
 }
 
 void TF_PontoControleRastreabilidade1::AbrirListasInicio()
