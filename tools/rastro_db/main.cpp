@@ -3,7 +3,10 @@
 //
 //   rastro-db create <path> [--documents N] [--date YYYY-MM-DD] [--seed N]
 //                           [--station NAME]... [--ecotrace-url URL] [--no-demo] [--force]
+//   rastro-db create-postgres <host:port/database> [--user NAME] [--login NAME]... (same options)
+//     The PostgreSQL password comes from PGPASSWORD or ~/.pgpass (libpq), never the command line.
 #include "banco_enterprise.h"
+#include "banco_postgres.h"
 #include "db/configuracao.h"
 #include "db/erro.h"
 
@@ -67,12 +70,19 @@ int main(int argc, char **argv)
                                          QStringLiteral("URL"));
     const QCommandLineOption semDemo(QStringLiteral("no-demo"), QStringLiteral("Somente o esquema, sem dados de demonstração."));
     const QCommandLineOption forcar(QStringLiteral("force"), QStringLiteral("Substitui um arquivo que não seja banco do rastro."));
-    parser.addOptions({documentos, data, semente, estacao, urlEcotrace, semDemo, forcar});
+    const QCommandLineOption usuario(QStringLiteral("user"), QStringLiteral("PostgreSQL: usuário que cria o banco (padrão: postgres)."),
+                                     QStringLiteral("NOME"), QStringLiteral("postgres"));
+    const QCommandLineOption login(QStringLiteral("login"),
+                                   QStringLiteral("PostgreSQL: login de estação que poderá habilitar o papel ORBIS_USER (repetível)."),
+                                   QStringLiteral("NOME"));
+    parser.addOptions({documentos, data, semente, estacao, urlEcotrace, semDemo, forcar, usuario, login});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
-    if (args.size() != 2 || args[0] != QLatin1String("create")) {
+    const bool postgres = args.size() == 2 && args[0] == QLatin1String("create-postgres");
+    if (args.size() != 2 || (args[0] != QLatin1String("create") && !postgres)) {
         err << "Uso: rastro-db create <caminho> [--documents N] [--date AAAA-MM-DD] [--force]" << Qt::endl;
+        err << "     rastro-db create-postgres <servidor:porta/banco> [--user NOME] [--login NOME]..." << Qt::endl;
         return 2;
     }
 
@@ -116,7 +126,19 @@ int main(int argc, char **argv)
         criacao.senhaPapel = senhaPapel(out);
         QElapsedTimer relogio;
         relogio.start();
-        const rastro::ResumoBanco r = rastro::criarBancoSqlite(args[1], demo, criacao);
+        rastro::ResumoBanco r;
+        if (postgres) {
+            rastro::ParametrosConexao p;
+            p.driver = rastro::Driver::Postgres;
+            p.banco = args[1];
+            p.usuario = parser.value(usuario);
+            rastro::OpcoesCriacaoPostgres o;
+            static_cast<rastro::OpcoesCriacao &>(o) = criacao;
+            o.usuariosEstacao = parser.values(login);
+            r = rastro::criarBancoPostgres(p, demo, o);
+        } else {
+            r = rastro::criarBancoSqlite(args[1], demo, criacao);
+        }
         out << r.texto();
         out << QStringLiteral("Criado em %1 s (data de abate %2).")
                    .arg(double(relogio.elapsed()) / 1000.0, 0, 'f', 1)
