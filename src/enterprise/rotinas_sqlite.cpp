@@ -380,13 +380,49 @@ QString dataHoraEstacao(const QString &texto)
     return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
 }
 
+// The integration log is written as an autonomous transaction: a failed
+// exchange stays logged even when the caller's transaction (the slaughter
+// registration) rolls back. On a file database the row goes through a
+// private handle on the ORBIS_MAT file (kept in WAL mode so the caller's
+// open read does not block it); an in-memory database has no second handle
+// and logs inside the caller's transaction.
 void inserirLogEcotrace(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    sqlite::Comando c(banco(ctx), QStringLiteral(
-        "INSERT INTO ORBIS_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, DATA_HORA, "
+    sqlite3 *db = banco(ctx);
+    qint64 id = 0;
+    QString agora, usuario;
+    {
+        sqlite::Comando c(db, QStringLiteral("SELECT RASTRO_NEXTVAL('ORBIS_MAT.SQ_INTEGRACAO_LOG'), RASTRO_SYSDATE(), RASTRO_USER()"));
+        c.proximo();
+        id = c.inteiro(0);
+        agora = c.texto(1);
+        usuario = c.texto(2);
+    }
+    const char *arquivo = sqlite3_db_filename(db, "ORBIS_MAT");
+    const bool autonomo = sqlite3_get_autocommit(db) == 0 && arquivo && *arquivo;
+    sqlite3 *destino = db;
+    if (autonomo) {
+        if (sqlite3_open_v2(arquivo, &destino, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            const QString m = QString::fromUtf8(sqlite3_errmsg(destino));
+            sqlite3_close_v2(destino);
+            throw ErroBanco(m);
+        }
+        sqlite3_busy_timeout(destino, 10000);
+    }
+    struct Fechar {
+        sqlite3 *h;
+        bool fechar;
+        ~Fechar()
+        {
+            if (fechar)
+                sqlite3_close_v2(h);
+        }
+    } guarda{destino, autonomo};
+    const QString tabela = autonomo ? QStringLiteral("INTEGRACAO_LOG") : QStringLiteral("ORBIS_MAT.INTEGRACAO_LOG");
+    sqlite::Comando c(destino, QStringLiteral(
+        "INSERT INTO %1 (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, DATA_HORA, "
         "DATA_HORA_ESTACAO, IDENTIFICADOR, CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, "
-        "DATA_REGISTRO, USUARIO) VALUES (RASTRO_NEXTVAL('ORBIS_MAT.SQ_INTEGRACAO_LOG'), ?1, ?2, ?3, ?4, ?5, "
-        "?6, ?7, ?8, ?9, RASTRO_SYSDATE(), RASTRO_USER())"));
+        "DATA_REGISTRO, USUARIO) VALUES (?10, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?11, ?12)").arg(tabela));
     if (nuloArg(a[0]))
         c.nulo(1);
     else
@@ -401,6 +437,9 @@ void inserirLogEcotrace(sqlite3_context *ctx, int, sqlite3_value **a)
         c.inteiro(5, idArg(a[3]));
     for (int i = 4; i < 8; ++i)
         c.valorSqlite(i + 2, a[i]);
+    c.inteiro(10, id);
+    c.texto(11, agora);
+    c.texto(12, usuario);
     c.executar();
     sqlite3_result_null(ctx);
 }
@@ -444,6 +483,9 @@ void instalarRotinasEnterprise(sqlite3 *db)
     registrar(db, s, QStringLiteral("ORBIS_VEN.PKG_LAYOUT_EXP.SETAR_DATA_UTILIZACAO"), 1, protegido<setarDataUtilizacao>);
     registrar(db, s, QStringLiteral("ORBIS_MAT.PKG_INTEGRACAO_LOG.INSERIR_LOG_ECOTRACE"), 8, protegido<inserirLogEcotrace>);
     sqlite::executar(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+    const char *mat = sqlite3_db_filename(db, "ORBIS_MAT");
+    if (mat && *mat && sqlite3_get_autocommit(db))
+        sqlite::executar(db, QStringLiteral("PRAGMA ORBIS_MAT.journal_mode = WAL"));
 }
 
 void instalarRotinasEnterpriseSqlite()

@@ -68,22 +68,23 @@ protected:
     }
 
     // The commit's steps 11 and 13, with its failure handling: true when committed.
-    bool correlacionarEConfirmar(qint64 idRegistro, QString *erro, std::size_t *logsNaTransacao = nullptr)
+    // Sends inside the open transaction, then commits or rolls back; the
+    // log rows are counted after the transaction ended (they survive it).
+    bool correlacionarEConfirmar(qint64 idRegistro, QString *erro, std::size_t *logsDepois = nullptr)
     {
         Conexao &c = banco.conexao();
+        bool ok = true;
         try {
             EnviarCorrelacionamentoEcotrace(c, DadosCorrelacionamento{empresa, Valor(double(idLote)), Valor(double(idRegistro))});
-            if (logsNaTransacao)
-                *logsNaTransacao = lerLog(c).size();
             c.confirmarTransacao();
-            return true;
         } catch (const Erro &e) {
             *erro = e.mensagem();
-            if (logsNaTransacao)
-                *logsNaTransacao = lerLog(c).size();
             c.desfazerTransacao();
-            return false;
+            ok = false;
         }
+        if (logsDepois)
+            *logsDepois = lerLog(c).size();
+        return ok;
     }
 
     qint64 registros(qint64 id)
@@ -164,7 +165,7 @@ struct CasoFalha {
     bool pararServico;
     bool confirma;
     QString erro;
-    std::size_t logsNaTransacao;
+    std::size_t logsMantidos; // log rows kept after the commit or the rollback
 };
 
 class CorrelacionamentoFalhaTeste : public CorrelacionamentoTeste,
@@ -190,7 +191,7 @@ TEST_P(CorrelacionamentoFalhaTeste, DesfazOuConfirma)
     EXPECT_EQ(correlacionarEConfirmar(id, &erro, &logs), c.confirma);
     EXPECT_EQ(erro, c.erro);
     EXPECT_EQ(registros(id), c.confirma ? 1 : 0);
-    EXPECT_EQ(logs, c.logsNaTransacao);
+    EXPECT_EQ(logs, c.logsMantidos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
