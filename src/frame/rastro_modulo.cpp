@@ -3,6 +3,7 @@
 #include "rastro_modulo.h"
 
 #include "descricao_conexao.h"
+#include "entrada_modulo.h"
 #include "erro.h"
 #include "formato_data.h"
 #include "global_library.h"
@@ -12,28 +13,11 @@
 
 #include "rotinas_sqlite.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 
 namespace {
 
-QByteArray g_ultimoErro;
 QByteArray g_textoVerificacao;
-QCoreApplication *g_aplicacaoPropria = nullptr;
-
-// Hosts built on Qt already have an application object. For any other host
-// the module creates its own (Qt needs one to load the SQL driver plugins)
-// and frees it in LibExit. The station window needs a QApplication: when the
-// module gains its window layer, this is where it is created instead.
-void garantirAplicacao()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char nome[] = "rastro";
-    static char *argv[] = {nome, nullptr};
-    g_aplicacaoPropria = new QCoreApplication(argc, argv);
-}
 
 // The module's globals: the log file, the enterprise routines of the
 // embedded database and the global data module. Every entry point runs it
@@ -56,29 +40,6 @@ void exigirConexao()
         throw rastro::Erro(QStringLiteral("O módulo não está conectado ao banco de dados: chame DBSyncXE antes."));
 }
 
-template <class F>
-int executarEntrada(const char *nome, F &&f)
-{
-    g_ultimoErro.clear();
-    try {
-        f();
-        return RASTRO_OK;
-    } catch (const rastro::AbortoSilencioso &) {
-        qCInfo(lcFrame) << nome << "interrompido (aborto silencioso).";
-        return RASTRO_ABORTO_SILENCIOSO;
-    } catch (const rastro::Erro &e) {
-        g_ultimoErro = e.mensagem().toUtf8();
-    } catch (const std::exception &e) {
-        g_ultimoErro = e.what();
-    } catch (...) {
-        g_ultimoErro = QByteArray("Erro desconhecido em ") + nome + '.';
-    }
-    if (g_ultimoErro.isEmpty())
-        g_ultimoErro = QByteArray("Falha sem mensagem em ") + nome + '.';
-    qCWarning(lcFrame).noquote() << nome << "falhou:" << QString::fromUtf8(g_ultimoErro);
-    return RASTRO_ERRO;
-}
-
 // Nothing runs at static initialisation (the order across the linked
 // libraries is unspecified): the module's globals are created by the first
 // entry point, before it does anything else. At unload the log handler is
@@ -93,8 +54,8 @@ extern "C" {
 
 RASTRO_API int RASTRO_CALL DBSyncXE(void *, void *, const char *parametros)
 {
-    return executarEntrada("DBSyncXE", [&] {
-        garantirAplicacao();
+    return rastro::ExecutarEntrada("DBSyncXE", [&] {
+        rastro::GarantirAplicacao();
         prepararModulo();
         const QByteArray texto = parametros ? QByteArray(parametros) : QByteArray();
         rastro::CriarGlobalLibrary().Conectar(rastro::DescricaoConexao::deTexto8Bits(texto));
@@ -103,7 +64,7 @@ RASTRO_API int RASTRO_CALL DBSyncXE(void *, void *, const char *parametros)
 
 RASTRO_API int RASTRO_CALL SetEmpresa(double empresa)
 {
-    return executarEntrada("SetEmpresa", [&] {
+    return rastro::ExecutarEntrada("SetEmpresa", [&] {
         prepararModulo();
         exigirConexao();
         qCInfo(lcFrame) << "SetEmpresa" << empresa;
@@ -113,11 +74,11 @@ RASTRO_API int RASTRO_CALL SetEmpresa(double empresa)
 
 RASTRO_API int RASTRO_CALL LibExit(void)
 {
-    const int r = executarEntrada("LibExit", [] {
+    const int r = rastro::ExecutarEntrada("LibExit", [] {
         qCInfo(lcFrame) << "LibExit: liberando o módulo de dados.";
+        rastro::ExecutarFinalizacoesModulo();
         rastro::LiberarGlobalLibrary();
-        delete g_aplicacaoPropria;
-        g_aplicacaoPropria = nullptr;
+        rastro::LiberarAplicacao();
     });
     g_textoVerificacao.clear();
     rastro::removerArquivoLog();
@@ -126,12 +87,12 @@ RASTRO_API int RASTRO_CALL LibExit(void)
 
 RASTRO_API const char *RASTRO_CALL UltimoErro(void)
 {
-    return g_ultimoErro.constData();
+    return rastro::UltimaMensagemErro();
 }
 
 RASTRO_API int RASTRO_CALL VerificarConexao(const char **texto)
 {
-    return executarEntrada("VerificarConexao", [&] {
+    return rastro::ExecutarEntrada("VerificarConexao", [&] {
         if (!texto)
             throw rastro::Erro(QStringLiteral("VerificarConexao: ponteiro de saída nulo."));
         *texto = nullptr;
@@ -149,9 +110,10 @@ RASTRO_API int RASTRO_CALL VerificarConexao(const char **texto)
     });
 }
 
-// Ex_F_PontoControleRastreabilidade1(void *, unsigned char modal) and
-// ExibirEstacao belong here with the station window: create the window,
-// keep it in the station-window global and show it through ExibirEstacao,
-// inside executarEntrada like the entry points above.
+// Ex_F_PontoControleRastreabilidade1(void *, unsigned char modal) comes with
+// the station window (its layer adds its source to this library): it runs
+// inside rastro::ExecutarEntrada like the entry points above, registers a
+// QApplication creator (RegistrarCriadorAplicacao) and the closing of its
+// windows (RegistrarFinalizacaoModulo).
 
 } // extern "C"

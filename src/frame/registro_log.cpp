@@ -47,7 +47,9 @@ void manipulador(QtMsgType tipo, const QMessageLogContext &ctx, const QString &m
             g_arquivo->flush();
         }
     }
-    if (anterior)
+    // The console (the host's handler) gets warnings and worse; the file
+    // gets everything the logging rules let through.
+    if (anterior && (tipo != QtDebugMsg && tipo != QtInfoMsg))
         anterior(tipo, ctx, mensagem);
 }
 

@@ -150,17 +150,29 @@ void InserirClausulaIn(Conexao &c, int chave, const QVariant &valor)
     switch (coluna) {
     case Coluna::Numero:
         q.adicionarLinha(QStringLiteral("NUMERO ) "));
-        q.setFloat(QStringLiteral("DADOS"), valor.toDouble());
         break;
     case Coluna::Data:
         q.adicionarLinha(QStringLiteral("DATA )"));
+        break;
+    case Coluna::Caracter:
+        q.adicionarLinha(QStringLiteral("CARACTER ) "));
+        break;
+    case Coluna::Nenhuma:
+        break;
+    }
+    q.adicionarLinha(QStringLiteral("VALUES ( :CHAVE , :DADOS )"));
+    q.setInteiro(QStringLiteral("CHAVE"), chave);
+    switch (coluna) {
+    case Coluna::Numero:
+        q.setFloat(QStringLiteral("DADOS"), valor.toDouble());
+        break;
+    case Coluna::Data:
         if (valor.metaType().id() == QMetaType::QDate)
             q.setData(QStringLiteral("DADOS"), valor.toDate());
         else
             q.setDataHora(QStringLiteral("DADOS"), valor.toDateTime());
         break;
     case Coluna::Caracter:
-        q.adicionarLinha(QStringLiteral("CARACTER ) "));
         q.setTexto(QStringLiteral("DADOS"), valor.metaType().id() == QMetaType::QByteArray
                                                ? QString::fromUtf8(valor.toByteArray())
                                                : valor.toString());
@@ -168,8 +180,6 @@ void InserirClausulaIn(Conexao &c, int chave, const QVariant &valor)
     case Coluna::Nenhuma:
         break;
     }
-    q.adicionarLinha(QStringLiteral("VALUES ( :CHAVE , :DADOS )"));
-    q.setInteiro(QStringLiteral("CHAVE"), chave);
     q.executar();
 }
 

@@ -1,0 +1,214 @@
+// The host application: loads the rastro module at run time, hands it the
+// connection description, sets the company, checks the connection or opens
+// the station, and releases the module.
+#include "rastro_modulo.h"
+
+#include "demo_host.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+#ifndef RASTRO_MODULO_ARQUIVO
+#define RASTRO_MODULO_ARQUIVO ""
+#endif
+#ifndef RASTRO_MODULO_NOME
+#define RASTRO_MODULO_NOME "librastro_modulo.so"
+#endif
+
+namespace {
+
+enum Saida { SaidaOk = 0, SaidaErroModulo = 1, SaidaUso = 2 };
+
+void escreverErro(const QString &texto)
+{
+    fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+}
+
+// The running executable, before any application object exists.
+QString caminhoPrograma(const QString &argv0)
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return exe.isEmpty() ? QFileInfo(argv0).absoluteFilePath() : exe;
+}
+
+// The module file: --modulo, else beside the executable, else where the
+// build put it.
+QString caminhoModulo(const QString &informado, const QString &programa)
+{
+    if (!informado.isEmpty())
+        return informado;
+    const QString aoLado = QFileInfo(programa).absolutePath() + u'/' + QStringLiteral(RASTRO_MODULO_NOME);
+    if (QFileInfo::exists(aoLado))
+        return aoLado;
+    return QStringLiteral(RASTRO_MODULO_ARQUIVO);
+}
+
+struct Modulo {
+    RastroDBSyncXE dbSyncXE = nullptr;
+    RastroSetEmpresa setEmpresa = nullptr;
+    RastroLibExit libExit = nullptr;
+    RastroUltimoErro ultimoErro = nullptr;
+    RastroVerificarConexao verificarConexao = nullptr;
+    RastroExFPontoControleRastreabilidade1 abrirEstacao = nullptr;
+
+    QString erro(const char *entrada) const
+    {
+        return QStringLiteral("%1 falhou: %2").arg(QLatin1String(entrada), QString::fromUtf8(ultimoErro()));
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList argumentos;
+    for (int i = 0; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("banco"),
+                                 QStringLiteral("Com --demo: o arquivo do banco de demonstração."),
+                                 QStringLiteral("[banco]"));
+    parser.setApplicationDescription(QStringLiteral(
+        "Carrega o módulo rastro, conecta ao banco de dados e abre a estação "
+        "(ou verifica a conexão). A descrição da conexão vem de --conexao, --descricao "
+        "ou da variável de ambiente RASTRO_CONEXAO."));
+    const QCommandLineOption optAjuda({QStringLiteral("h"), QStringLiteral("help")},
+                                      QStringLiteral("Mostra esta ajuda."));
+    const QCommandLineOption optConexao(QStringLiteral("conexao"),
+                                        QStringLiteral("Arquivo com a descrição da conexão (linhas NOME=valor)."),
+                                        QStringLiteral("arquivo"));
+    const QCommandLineOption optDescricao(QStringLiteral("descricao"),
+                                          QStringLiteral("A descrição da conexão como texto."),
+                                          QStringLiteral("texto"));
+    const QCommandLineOption optEmpresa(QStringLiteral("empresa"),
+                                        QStringLiteral("Empresa da sessão (SetEmpresa)."), QStringLiteral("N"));
+    const QCommandLineOption optDemo(QStringLiteral("demo"),
+                                     QStringLiteral("Usa o banco de demonstração embutido (o arquivo dado após "
+                                                    "--demo, RASTRO_DEMO_DB ou %1), criando-o quando não existir.")
+                                         .arg(caminhoBancoDemoPadrao()));
+    const QCommandLineOption optVerificar(QStringLiteral("verificar"),
+                                          QStringLiteral("Mostra a data/hora do servidor, a empresa e o nome da "
+                                                         "estação, e sai."));
+    const QCommandLineOption optModulo(QStringLiteral("modulo"), QStringLiteral("Arquivo do módulo a carregar."),
+                                       QStringLiteral("arquivo"));
+    parser.addOptions({optAjuda, optConexao, optDescricao, optEmpresa, optDemo, optVerificar, optModulo});
+    if (!parser.parse(argumentos)) {
+        escreverErro(parser.errorText());
+        return SaidaUso;
+    }
+    if (parser.isSet(optAjuda)) {
+        QTextStream(stdout) << parser.helpText();
+        return SaidaOk;
+    }
+    // "--demo <file>" names the demo database; no other positional argument.
+    const QStringList posicionais = parser.positionalArguments();
+    if (posicionais.size() > (parser.isSet(optDemo) ? 1 : 0)) {
+        escreverErro(QStringLiteral("Argumento desconhecido: %1").arg(posicionais.last()));
+        return SaidaUso;
+    }
+
+    // The module is loaded before the application object exists: the
+    // station window needs a QApplication, a connection check does not.
+    QLibrary biblioteca(caminhoModulo(parser.value(optModulo), caminhoPrograma(argumentos.value(0))));
+    if (!biblioteca.load()) {
+        escreverErro(QStringLiteral("Não foi possível carregar o módulo %1: %2")
+                         .arg(biblioteca.fileName(), biblioteca.errorString()));
+        return SaidaUso;
+    }
+    Modulo m;
+    m.dbSyncXE = reinterpret_cast<RastroDBSyncXE>(biblioteca.resolve("DBSyncXE"));
+    m.setEmpresa = reinterpret_cast<RastroSetEmpresa>(biblioteca.resolve("SetEmpresa"));
+    m.libExit = reinterpret_cast<RastroLibExit>(biblioteca.resolve("LibExit"));
+    m.ultimoErro = reinterpret_cast<RastroUltimoErro>(biblioteca.resolve("UltimoErro"));
+    m.verificarConexao = reinterpret_cast<RastroVerificarConexao>(biblioteca.resolve("VerificarConexao"));
+    m.abrirEstacao = reinterpret_cast<RastroExFPontoControleRastreabilidade1>(
+        biblioteca.resolve("Ex_F_PontoControleRastreabilidade1"));
+    if (!m.dbSyncXE || !m.setEmpresa || !m.libExit || !m.ultimoErro) {
+        escreverErro(QStringLiteral("O módulo %1 não exporta DBSyncXE, SetEmpresa, LibExit e UltimoErro.")
+                         .arg(biblioteca.fileName()));
+        return SaidaUso;
+    }
+    const bool abrirEstacao = !parser.isSet(optVerificar) && m.abrirEstacao;
+    std::unique_ptr<QCoreApplication> app(abrirEstacao ? new QApplication(argc, argv)
+                                                       : new QCoreApplication(argc, argv));
+    QCoreApplication::setApplicationName(QStringLiteral("rastro"));
+
+    // The description is 8-bit text, passed on as the bytes it came in.
+    QByteArray descricao;
+    if (parser.isSet(optDemo)) {
+        try {
+            descricao = descricaoBancoDemo(prepararBancoDemo(posicionais.value(0)));
+        } catch (const std::exception &e) {
+            escreverErro(QStringLiteral("Não foi possível preparar o banco de demonstração: %1")
+                             .arg(QString::fromUtf8(e.what())));
+            return SaidaUso;
+        }
+    } else if (parser.isSet(optConexao)) {
+        QFile arquivo(parser.value(optConexao));
+        if (!arquivo.open(QIODevice::ReadOnly)) {
+            escreverErro(QStringLiteral("Não foi possível ler o arquivo de conexão %1: %2")
+                             .arg(arquivo.fileName(), arquivo.errorString()));
+            return SaidaUso;
+        }
+        descricao = arquivo.readAll();
+    } else if (parser.isSet(optDescricao)) {
+        descricao = parser.value(optDescricao).toLocal8Bit();
+    } else {
+        descricao = qgetenv("RASTRO_CONEXAO");
+    }
+    if (descricao.trimmed().isEmpty()) {
+        escreverErro(QStringLiteral("Informe a conexão: --conexao <arquivo>, --descricao <texto>, "
+                                    "RASTRO_CONEXAO ou --demo."));
+        return SaidaUso;
+    }
+    double empresa = 0;
+    if (parser.isSet(optEmpresa)) {
+        bool ok = false;
+        empresa = parser.value(optEmpresa).toDouble(&ok);
+        if (!ok) {
+            escreverErro(QStringLiteral("Empresa inválida: %1").arg(parser.value(optEmpresa)));
+            return SaidaUso;
+        }
+    }
+
+    int saida = SaidaOk;
+    auto falhou = [&](int r, const char *entrada) {
+        if (r == RASTRO_OK)
+            return false;
+        if (r != RASTRO_ABORTO_SILENCIOSO)
+            escreverErro(m.erro(entrada));
+        saida = SaidaErroModulo;
+        return true;
+    };
+
+    if (!falhou(m.dbSyncXE(nullptr, nullptr, descricao.constData()), "DBSyncXE")) {
+        if (!parser.isSet(optEmpresa) || !falhou(m.setEmpresa(empresa), "SetEmpresa")) {
+            if (!abrirEstacao) {
+                if (!m.verificarConexao) {
+                    escreverErro(QStringLiteral("O módulo não exporta VerificarConexao."));
+                    saida = SaidaUso;
+                } else {
+                    const char *texto = nullptr;
+                    if (!falhou(m.verificarConexao(&texto), "VerificarConexao"))
+                        QTextStream(stdout) << QString::fromUtf8(texto) << Qt::endl;
+                }
+            } else {
+                falhou(m.abrirEstacao(nullptr, 1), "Ex_F_PontoControleRastreabilidade1");
+            }
+        }
+    }
+    if (m.libExit() != RASTRO_OK) {
+        escreverErro(m.erro("LibExit"));
+        saida = SaidaErroModulo;
+    }
+    biblioteca.unload();
+    return saida;
+}
