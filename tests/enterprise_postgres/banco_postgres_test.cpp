@@ -239,7 +239,8 @@ TEST_P(EnterpriseNosDoisMotores, RotinasSobreOsDadosDemo)
     q.executar();
     EXPECT_FALSE(um(c, QStringLiteral("SELECT DATA_UTILIZACAO FROM ORBIS_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = ") + layout).isNull());
 
-    // The integration log row, inside the caller's transaction.
+    // The integration log row is an autonomous transaction on a database in
+    // files: it stays when the caller's transaction rolls back.
     c.iniciarTransacao();
     q.setSql(QStringLiteral("BEGIN orbis_mat.pkg_integracao_log.inserir_log_ecotrace(:recurso, :datahora, :ident, :chave, "
                             ":situacao, :envio, :retorno, :mensagem); END;"));
@@ -253,8 +254,6 @@ TEST_P(EnterpriseNosDoisMotores, RotinasSobreOsDadosDemo)
     q.setTexto(QStringLiteral("mensagem"), QString());
     q.executar();
     c.desfazerTransacao();
-    EXPECT_EQ(um(c, QStringLiteral("SELECT COUNT(*) FROM ORBIS_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR = 'teste-log'")).comoInteiro(), 0);
-    q.executar();
     Consulta l(c);
     l.setSql(QStringLiteral("SELECT DATA_HORA, DATA_HORA_ESTACAO, USUARIO FROM ORBIS_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR = 'teste-log'"));
     l.abrir();

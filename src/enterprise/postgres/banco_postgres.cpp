@@ -253,6 +253,8 @@ ResumoBanco criarBancoPostgres(const ParametrosConexao &p, const OpcoesDemo &dem
             executar(c, cmd);
         for (const auto &[nome, proximo] : sequenciasEnterprise(estatistica))
             executar(c, QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(nome).arg(proximo));
+        // dblink: the integration log's autonomous transaction (rotinas.sql).
+        executar(c, QStringLiteral("CREATE EXTENSION IF NOT EXISTS dblink WITH SCHEMA rastro"));
         executar(c, scriptRotinasPostgres());
 
         // The role: the privileges every statement of the module needs, given

@@ -2,7 +2,8 @@
 // The enterprise database on a PostgreSQL server: the same schemas, tables,
 // keys, constraints, indexes, view and sequences as the embedded one (its DDL
 // is derived from the SQLite scripts), the stored routines in PL/pgSQL
-// (rotinas.sql), the role ORBIS_USER with the privileges the statements need,
+// (rotinas.sql; the integration log is an autonomous transaction through
+// dblink), the role ORBIS_USER with the privileges the statements need,
 // and the demo data made by the enterprise generator (demo.h) and copied over.
 //
 //   rastro::ParametrosConexao p;          // a superuser (or the owner with orafce trusted)

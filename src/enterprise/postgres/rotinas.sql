@@ -230,13 +230,37 @@ EXCEPTION WHEN datetime_field_overflow OR data_exception THEN
     RETURN NULL;
 END $$;
 
+-- One ORBIS_MAT.INTEGRACAO_LOG row, as an autonomous transaction (as on the
+-- embedded database): a failed exchange stays logged when the caller's
+-- transaction (the slaughter registration) rolls back. The id, clock and user
+-- are taken in the caller's session; the row is written and committed through
+-- a second connection of the owner to this database (dblink).
+CREATE OR REPLACE FUNCTION orbis_mat.gravar_log_autonomo(p_insert text) RETURNS void
+    LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path = pg_catalog
+    AS $$
+DECLARE
+    v_socket text := split_part(current_setting('unix_socket_directories'), ',', 1);
+    v_conexao text;
+BEGIN
+    v_conexao := format('dbname=%s user=%s port=%s', quote_literal(current_database()), quote_literal(current_user),
+                        current_setting('port'));
+    IF btrim(v_socket) <> '' THEN
+        v_conexao := v_conexao || format(' host=%s', quote_literal(btrim(v_socket)));
+    END IF;
+    PERFORM rastro.dblink_exec(v_conexao, p_insert);
+END $$;
+
 CREATE OR REPLACE FUNCTION orbis_mat.pkg_integracao_log__inserir_log_ecotrace(
     p_id_integracao_recurso numeric, p_datahora text, p_identificador text, p_chave numeric,
     p_situacao text, p_json_envio text, p_json_retorno text, p_mensagem_retorno text) RETURNS void
-    LANGUAGE sql AS $$
-    INSERT INTO orbis_mat.integracao_log (id_integracao_log, id_integracao_recurso, data_hora, data_hora_estacao,
-                                          identificador, chave, situacao, json_envio, json_retorno, mensagem_retorno,
-                                          data_registro, usuario)
-    VALUES (nextval('orbis_mat.sq_integracao_log'), p_id_integracao_recurso, orbis_mat.data_hora_estacao(p_datahora),
-            pg_catalog.left(p_datahora, 30), p_identificador, p_chave, p_situacao, p_json_envio, p_json_retorno,
-            p_mensagem_retorno, rastro.rastro_sysdate(), rastro.rastro_user()) $$;
+    LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM orbis_mat.gravar_log_autonomo(format(
+        'INSERT INTO orbis_mat.integracao_log (id_integracao_log, id_integracao_recurso, data_hora, data_hora_estacao, '
+        'identificador, chave, situacao, json_envio, json_retorno, mensagem_retorno, data_registro, usuario) '
+        'VALUES (%s, %L, %L, %L, %L, %L, %L, %L, %L, %L, %L, %L)',
+        nextval('orbis_mat.sq_integracao_log'), p_id_integracao_recurso, orbis_mat.data_hora_estacao(p_datahora),
+        pg_catalog.left(p_datahora, 30), p_identificador, p_chave, p_situacao, p_json_envio, p_json_retorno,
+        p_mensagem_retorno, rastro.rastro_sysdate(), rastro.rastro_user()));
+END $$;
