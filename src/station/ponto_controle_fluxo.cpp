@@ -1,306 +1,916 @@
-// Operator input flow: the shortcut dispatcher, the panels and the field handlers.
-// Members still to be written raise "<name> ainda não implementado".
+// Operator input flow: the shortcut dispatcher ExecutarAtalho with its entry
+// actions, the panels it repaints and highlights, the form's key handlers and
+// the Enter, Exit, KeyDown, KeyPress and CloseUp handlers of every field.
 #include "station/ponto_controle.h"
 
 #include "db/erro.h"
+#include "frame/rotinas.h"
+
+#include <QLocale>
 
 namespace rastro {
 
 namespace {
-[[noreturn]] void naoImplementado(const char *nome)
+
+const QString SqlTipificacao =
+    QStringLiteral("SELECT ID_TIPIFICACAO_CARCACA, DESCRICAO FROM ORBIS_PEC.TIPIFICACAO_CARCACA WHERE ATIVO = 1");
+const QString SqlQualidade = QStringLiteral("SELECT ID_QUALIDADE_CARCACA, DESCRICAO FROM ORBIS_PEC.QUALIDADE_CARCACA");
+
+const QString MsgLerBrinco = QStringLiteral("É necessário LER O BRINCO antes !");
+// The badge step writes it without the blank.
+const QString MsgLerBrincoCracha = QStringLiteral("É necessário LER O BRINCO antes!");
+
+bool teclaFuncao(int key)
 {
-    throw Erro(QStringLiteral("%1 ainda não implementado").arg(QString::fromLatin1(nome)));
+    return key >= Tecla::F1 && key <= Tecla::F12;
 }
+
+// Enter and F1 to F12: the keys the fields' KeyDown handlers react to.
+bool teclaDespacho(int key)
+{
+    return key == Tecla::Enter || teclaFuncao(key);
+}
+
+bool teclaSeta(int key)
+{
+    return key >= Tecla::Esquerda && key <= Tecla::Abaixo;
+}
+
+void pintarCampo(TControle &painel, TControle &controle, bool anomalia)
+{
+    for (TControle *c : {&painel, &controle}) {
+        c->cor = anomalia ? Cor::Vermelho : Cor::FaceBotao;
+        c->corFonte = anomalia ? Cor::Branco : Cor::Azul;
+    }
+}
+
+// Both counters known and the lot still has heads to register.
+bool loteComSaldo(const TRegistroAbate &r)
+{
+    double abatidos = 0, cabecas = 0;
+    return !r.quantidadeCbAbatidaLote.isNull() && !r.quantidadeCbLote.isNull()
+           && r.quantidadeCbAbatidaLote.paraNumero(&abatidos) && r.quantidadeCbLote.paraNumero(&cabecas)
+           && abatidos < cabecas;
+}
+
+bool loteEncerrado(const TRegistroAbate &r)
+{
+    double abatidos = 0, cabecas = 0;
+    return !r.quantidadeCbAbatidaLote.isNull() && !r.quantidadeCbLote.isNull()
+           && r.quantidadeCbAbatidaLote.paraNumero(&abatidos) && r.quantidadeCbLote.paraNumero(&cabecas)
+           && abatidos >= cabecas;
+}
+
+// The slaughter date typed by the operator, read with the workstation's
+// short date format (also with a four-digit year where the format has two).
+QDate converterDataDigitada(const QString &texto)
+{
+    const QLocale local;
+    const QString formato = local.dateFormat(QLocale::ShortFormat);
+    QDate d = local.toDate(texto, formato);
+    if (!d.isValid() && !formato.contains(QLatin1String("yyyy"))) {
+        QString longo = formato;
+        longo.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        d = local.toDate(texto, longo);
+    }
+    return d;
+}
+
 } // namespace
+
+// ---- The dispatcher -----------------------------------------------------------------------
 
 void TF_PontoControleRastreabilidade1::ExecutarAtalho()
 {
-    naoImplementado("ExecutarAtalho");
+    TTela &t = tela;
+    TOperacao &op = operacaoTela;
+    TRegistroAbate &r = RegistroAbate;
+
+    // 1. - 2.
+    FecharListas();
+    RestaurarPaineis();
+
+    // "Tag required": refuses the step until the ear tag was read.
+    const auto brincoExigido = [&]() {
+        if (op.leuBrinco)
+            return true;
+        op.atalhoAcionado = Atalho::F2;
+        MostrarMensagem(MsgLerBrinco, Cor::Branco);
+        return false;
+    };
+    // "Clear the carried fields".
+    const auto limparCamposCarregados = [&]() {
+        t.edtCracha.setTexto(QStringLiteral("?"));
+        t.edtIdentificadorRFID.setTexto(QStringLiteral("?"));
+        t.edtSexo.setTexto(QString());
+        t.edtIdade.setTexto(QString());
+        t.dblkRaca.limpar();
+        t.DBLkTipificacao.limpar();
+        t.DBLkQualidade.limpar();
+        DesmarcarDesclassificacoes();
+    };
+
+    // 3. Entry actions; "stop" returns before the epilogue.
+    switch (op.atalhoAcionado) {
+    case Atalho::Inicio:
+        op.leuCracha = false;
+        LimparAnimal();
+        LimparRFID();
+        op.atalhoAcionado = Atalho::F3;
+        op.selecionouLoteAbate = false;
+        t.lblDescricaoLote.caption = QStringLiteral("?");
+        t.lblDescricaoQtd.caption = QStringLiteral("?");
+        t.lblDescricaoDestino.caption = QStringLiteral("?");
+        if (!BrincoAnteriorPseudo()) {
+            t.edtBrinco.setTexto(QStringLiteral("?"));
+            limparCamposCarregados();
+            t.lblDescricaoIdadeMeses.caption.clear();
+        }
+        break;
+
+    case Atalho::Confirmado:
+        op.leuCracha = false;
+        t.lblMensagem.caption.clear();
+        t.lblMensagemTecnica.caption.clear();
+        LimparAnimal();
+        t.edtBrinco.setTexto(QStringLiteral("?"));
+        t.pnlAguardandoBrinco.visivel = true;
+        if (!BrincoAnteriorPseudo()) {
+            limparCamposCarregados();
+            t.lblDescricaoIdadeMeses.caption.clear();
+        }
+        if (!valorIgual(Parametros.utilizaSeqLoteAutomatica, 1))
+            AtualizarLote();
+        else
+            SelecionarLoteAutomatico();
+        MostrarRotulosLote();
+        CalcularSequenciaAbate();
+        if (loteEncerrado(r))
+            MostrarMensagem(QStringLiteral("LOTE ENCERRADO!"), Cor::Vermelho);
+        else if (op.selecionouLoteAbate)
+            MostrarMensagem(QStringLiteral("Aguardando Leitura do BRINCO!"), Cor::Branco);
+        op.leuCracha = false;
+        op.atalhoAcionado = Atalho::F2;
+        break;
+
+    case Atalho::F1:
+        if (!t.pnlTipificacaoQualidade.visivel)
+            return;
+        if (!brincoExigido())
+            break;
+        CDS_Tipificacao.fechar();
+        if (Q_Tipificacao.sql() != SqlTipificacao)
+            Q_Tipificacao.setSql(SqlTipificacao);
+        Q_Tipificacao.fechar();
+        Q_Tipificacao.abrir();
+        CDS_Tipificacao.carregar(Q_Tipificacao);
+        t.lblMensagemTecnica.caption.clear();
+        HabilitarEFocar(t.DBLkTipificacao);
+        AtualizarTipificacao();
+        break;
+
+    case Atalho::F2:
+        if (!op.selecionouLoteAbate) {
+            op.atalhoAcionado = Atalho::F3;
+            MostrarMensagem(QStringLiteral("Selecione o Lote para informar o Brinco!"), Cor::Branco);
+        } else {
+            t.pnlAguardandoBrinco.visivel = false;
+            HabilitarEFocar(t.edtBrinco);
+            t.edtBrinco.selecionarTudo();
+        }
+        break;
+
+    case Atalho::F3:
+        t.lblMensagem.caption.clear();
+        t.lblMensagemTecnica.caption.clear();
+        if (!valorIgual(Parametros.utilizaSeqLoteAutomatica, 1)) {
+            PesquisarLote();
+        } else {
+            SelecionarLoteAutomatico();
+            MostrarMensagem(QStringLiteral("Está parametrizado para seguir a sequência da ESCALA DE ABATE."),
+                            Cor::Branco);
+        }
+        if (op.selecionouLoteAbate && !valorIgual(Parametros.tipo_leitor, "L")) {
+            op.atalhoAcionado = Atalho::F2;
+            t.pnlAguardandoBrinco.visivel = true;
+            CalcularSequenciaAbate();
+            t.edtBrinco.setTexto(QStringLiteral("?"));
+            if (!BrincoAnteriorPseudo())
+                limparCamposCarregados();
+        }
+        MostrarRotulosLote();
+        if (!r.idLoteAbate.isNull())
+            CarregarCarimbos(r.idLoteAbate.comoNumero());
+        r.id_recebimento_gado = Valor();
+        break;
+
+    case Atalho::F4: {
+        const bool pontoAqui = valorIgual(Parametros.pontoLeituraCracha, 1);
+        const bool cracha = valorIgual(Parametros.metodoIdentificaAnimalAbate, "C");
+        const bool etiqueta = valorIgual(Parametros.metodoIdentificaAnimalAbate, "E");
+        if (pontoAqui && cracha) {
+            if (op.leuBrinco) {
+                HabilitarEFocar(t.edtCracha);
+                t.edtCracha.selecionarTudo();
+            } else {
+                op.atalhoAcionado = Atalho::F2;
+                MostrarMensagem(MsgLerBrincoCracha, Cor::Branco);
+            }
+        } else if (pontoAqui && etiqueta) {
+            MostrarMensagem(QStringLiteral("A Etiqueta será impressa ao CONFIRMAR com F12!"), Cor::Branco);
+        } else if (pontoAqui) {
+            // Neither method: nothing to do at this point.
+        } else if (cracha) {
+            m_dialogos.MostrarAviso(QStringLiteral("O Crachá será lido no 2º Ponto de Controle!"), 15, false);
+            if (op.leuBrinco) {
+                op.atalhoAcionado = Atalho::F5;
+            } else {
+                op.atalhoAcionado = Atalho::F2;
+                MostrarMensagem(MsgLerBrincoCracha, Cor::Branco);
+            }
+        } else {
+            MostrarMensagem(QStringLiteral("A Etiqueta será impressa no 2º PONTO!"), Cor::Branco);
+        }
+        break;
+    }
+
+    case Atalho::F5:
+        if (!op.leuBrinco) {
+            MostrarMensagem(MsgLerBrinco, Cor::Branco);
+            break;
+        }
+        HabilitarEFocar(t.edtSexo);
+        // Each F5 flips the sex, starting with F.
+        r.sexo.value = valorIgual(r.sexo.value, "F") ? Valor(QStringLiteral("M")) : Valor(QStringLiteral("F"));
+        t.edtSexo.setTexto(r.sexo.value.comoTexto());
+        ValidarSexo();
+        break;
+
+    case Atalho::F6:
+        if (!brincoExigido())
+            break;
+        HabilitarEFocar(t.edtIdade);
+        t.edtIdade.selecionarTudo();
+        ValidarIdade();
+        break;
+
+    case Atalho::F7:
+        if (!brincoExigido())
+            break;
+        HabilitarEFocar(t.dblkRaca);
+        ValidarRaca();
+        break;
+
+    case Atalho::F8:
+        if (!brincoExigido())
+            break;
+        HabilitarEFocar(t.dblkDesclassificacao);
+        t.dblkDesclassificacao.listaAberta = true;
+        if (r.anomalias.desclassificadoCanaleta)
+            t.dblkDesclassificacao.texto = Parametros.motivoDesclassificacaoCanaleta.comoTexto();
+        else
+            DesmarcarDesclassificacoes();
+        MarcarDesclassificacaoManual();
+        break;
+
+    case Atalho::F9: {
+        if (!t.pnlGeneroContainer.visivel)
+            return;
+        const QString idade = t.edtIdade.texto().trimmed();
+        const auto avisoIdade = [&](const QString &texto) {
+            op.atalhoAcionado = Atalho::F6;
+            t.lblMensagemTecnica.corFonte = Cor::Branco;
+            t.lblMensagemTecnica.tamanhoFonte = 15;
+            t.lblMensagemTecnica.caption = texto;
+        };
+        if (idade.isEmpty()) {
+            avisoIdade(QStringLiteral("É necessário informar a Idade antes !"));
+            break;
+        }
+        if (!IdadeCadastrada(idade)) {
+            avisoIdade(QStringLiteral("IDADE informada não cadastrada!!"));
+            break;
+        }
+        if (!brincoExigido())
+            break;
+        CDS_Genero.fechar();
+        const QString sexo = t.edtSexo.texto().trimmed();
+        Q_Genero.fechar();
+        Q_Genero.setTexto(QStringLiteral("sexo"), Valor(sexo.isEmpty() ? QStringLiteral("X") : sexo));
+        Q_Genero.setFloat(QStringLiteral("ID_LOTE_ABATE"), r.idLoteAbate);
+        Q_Genero.abrir();
+        CDS_Genero.carregar(Q_Genero);
+        t.lblMensagemTecnica.caption.clear();
+        HabilitarEFocar(t.DBLkGenero);
+        AtualizarGenero();
+        break;
+    }
+
+    case Atalho::F10:
+        if (!t.pnlCarimboContainer.visivel)
+            return;
+        if (!brincoExigido())
+            break;
+        t.pnlEdtCarimbo.habilitado = true;
+        t.dblkCarimbo.habilitado = true;
+        if (CDS_Carimbo.quantidade() == 1) {
+            t.dblkCarimbo.chave = CDS_Carimbo.valor(0, QStringLiteral("ID_RECEBIMENTO_GADO"));
+            AtribuirCarimbo();
+            t.KeyPreview = true;
+        }
+        DefinirFoco(t.dblkCarimbo);
+        AtribuirCarimbo();
+        break;
+
+    case Atalho::F11:
+        if (!t.pnlTipificacaoQualidade.visivel)
+            return;
+        if (!brincoExigido())
+            break;
+        CDS_Qualidade.fechar();
+        if (Q_Qualidade.sql() != SqlQualidade)
+            Q_Qualidade.setSql(SqlQualidade);
+        Q_Qualidade.fechar();
+        Q_Qualidade.abrir();
+        CDS_Qualidade.carregar(Q_Qualidade);
+        t.lblMensagemTecnica.caption.clear();
+        HabilitarEFocar(t.DBLkQualidade);
+        AtualizarQualidade();
+        break;
+
+    default:
+        // F12, Enter inside a field (-1) and any other value: epilogue only.
+        break;
+    }
+
+    // 4. Epilogue.
+    PintarAnomalias();
+    AtualizarBotaoConfirma();
+    if (op.atalhoAcionado == Atalho::F12)
+        btnConfirmaClick(); // makes its own checks, enabled or not
+    ProcessarMensagensPendentes();
 }
+
+// ---- Panels ---------------------------------------------------------------------------------
 
 void TF_PontoControleRastreabilidade1::RestaurarPaineis()
 {
-    naoImplementado("RestaurarPaineis");
+    TTela &t = tela;
+    for (TPainel *p : t.paineisAtalho())
+        p->cor = Cor::Prata;
+    for (TControle *c : std::initializer_list<TControle *>{
+             &t.pnlLote, &t.pnlTipificacao, &t.pnlBrinco, &t.pnlCracha, &t.pnlIdentificadorRFID, &t.pnlSexo,
+             &t.pnlIdade, &t.pnlRaca, &t.pnlDesclassificacao, &t.pnlGenero, &t.pnlCarimbo, &t.pnlQualidade,
+             &t.DBLkTipificacao, &t.edtBrinco, &t.edtCracha, &t.edtIdentificadorRFID, &t.edtSexo, &t.edtIdade,
+             &t.dblkRaca, &t.dblkDesclassificacao, &t.DBLkGenero, &t.dblkCarimbo, &t.DBLkQualidade})
+        c->cor = Cor::FaceBotao;
+    for (TPainel *p : t.paineisEdicao())
+        p->habilitado = false;
+    t.pnlAguardandoBrinco.visivel = false;
+    t.lblMensagem.corFonte = Cor::Branco;
+
+    t.pnlCracha.habilitado = valorIgual(Parametros.pontoLeituraCracha, 1);
+    t.pnlAvisoPontoCracha.visivel = valorIgual(Parametros.pontoLeituraCracha, 2);
+    if (valorIgual(Parametros.NaoAlteraClassifPontoAnt, 1)) {
+        t.altura = TTela::AlturaComClassificacao;
+        t.pnlTipificacaoQualidade.visivel = true;
+    } else {
+        t.altura = TTela::AlturaSemClassificacao;
+        t.pnlTipificacaoQualidade.visivel = false;
+    }
 }
 
 void TF_PontoControleRastreabilidade1::PintarAnomalias()
 {
-    naoImplementado("PintarAnomalias");
-}
-
-void TF_PontoControleRastreabilidade1::DestacarAtalhos()
-{
-    naoImplementado("DestacarAtalhos");
+    TTela &t = tela;
+    const TAnomalia &a = RegistroAbate.anomalias;
+    pintarCampo(t.pnlEdtBrinco, t.edtBrinco, a.DIA.desclassifica());
+    pintarCampo(t.pnlEdtSexo, t.edtSexo, a.sexo.desclassifica() || a.sexoRecebimento.desclassifica());
+    pintarCampo(t.pnlEdtIdade, t.edtIdade, a.idade.desclassifica() || a.cronologia.desclassifica());
+    pintarCampo(t.pnlEdtRaca, t.dblkRaca, a.raca.desclassifica());
+    pintarCampo(t.pnlEdtDesclassificacao, t.dblkDesclassificacao, a.desclassificadoCanaleta);
+    ProcessarMensagensPendentes();
 }
 
 void TF_PontoControleRastreabilidade1::AtualizarBotaoConfirma()
 {
-    naoImplementado("AtualizarBotaoConfirma");
+    const TOperacao &op = operacaoTela;
+    bool pronto = !op.erroLeituraRFID && op.selecionouLoteAbate && op.leuBrinco && loteComSaldo(RegistroAbate);
+    if (valorIgual(Parametros.pontoLeituraCracha, 1) && valorIgual(Parametros.metodoIdentificaAnimalAbate, "C"))
+        pronto = pronto && op.leuCracha;
+    tela.btnConfirma.habilitado = pronto;
+    DestacarAtalhos();
 }
+
+void TF_PontoControleRastreabilidade1::DestacarAtalhos()
+{
+    TTela &t = tela;
+    const TOperacao &op = operacaoTela;
+    // 1. F1, F8, F10 and F11 keep their colour.
+    for (TPainel *p : {&t.pnlAtalhoBrinco, &t.pnlAtalhoLote, &t.pnlAtalhoCracha, &t.pnlAtalhoSexo,
+                       &t.pnlAtalhoIdade, &t.pnlAtalhoRaca, &t.pnlAtalhoGenero, &t.pnlAtalhoConfirma})
+        p->cor = Cor::Prata;
+
+    // 2. The panel of the active shortcut.
+    TPainel *ativo = nullptr;
+    switch (op.atalhoAcionado) {
+    case Atalho::Inicio: ativo = &t.pnlAtalhoLote; break;
+    case Atalho::Confirmado: ativo = &t.pnlAtalhoBrinco; break;
+    case Atalho::F1: ativo = &t.pnlAtalhoTipificacao; break;
+    case Atalho::F2: ativo = &t.pnlAtalhoBrinco; break;
+    case Atalho::F3: ativo = &t.pnlAtalhoLote; break;
+    case Atalho::F4: ativo = &t.pnlAtalhoCracha; break;
+    case Atalho::F5: ativo = &t.pnlAtalhoSexo; break;
+    case Atalho::F6: ativo = &t.pnlAtalhoIdade; break;
+    case Atalho::F7: ativo = &t.pnlAtalhoRaca; break;
+    case Atalho::F9: ativo = &t.pnlAtalhoGenero; break;
+    case Atalho::F10: ativo = &t.pnlAtalhoCarimbo; break;
+    case Atalho::F11: ativo = &t.pnlAtalhoQualidade; break;
+    default:
+        if (op.atalhoAcionado == Atalho::F12 || t.btnConfirma.habilitado)
+            ativo = &t.pnlAtalhoConfirma;
+        break;
+    }
+    if (ativo)
+        ativo->cor = Cor::DestaqueAtalho;
+
+    // 3. What may follow once the animal can be confirmed.
+    bool pronto = op.selecionouLoteAbate && op.leuBrinco && loteComSaldo(RegistroAbate);
+    if (valorIgual(Parametros.pontoLeituraCracha, 1))
+        pronto = pronto && op.leuCracha;
+    if (parametroPeriferico.AtivaLeitor2 == 1)
+        pronto = pronto && !op.erroLeituraRFID;
+    if (pronto)
+        for (TPainel *p : {&t.pnlAtalhoConfirma, &t.pnlAtalhoSexo, &t.pnlAtalhoIdade, &t.pnlAtalhoRaca,
+                           &t.pnlAtalhoGenero, &t.pnlAtalhoTipificacao, &t.pnlAtalhoQualidade})
+            p->cor = Cor::DestaqueAtalho;
+}
+
+// ---- Manual disqualification and the lookups' values ----------------------------------------
 
 void TF_PontoControleRastreabilidade1::MarcarDesclassificacaoManual()
 {
-    naoImplementado("MarcarDesclassificacaoManual");
+    RegistroAbate.anomalias.desclassificadoCanaleta = true;
+    PintarAnomalias();
 }
 
 void TF_PontoControleRastreabilidade1::CapturarRaca()
 {
-    naoImplementado("CapturarRaca");
+    RegistroAbate.raca.idRaca = tela.dblkRaca.chave;
+    RegistroAbate.raca.descricao = Valor(tela.dblkRaca.texto());
 }
 
 void TF_PontoControleRastreabilidade1::CapturarTipificacao()
 {
-    naoImplementado("CapturarTipificacao");
+    RegistroAbate.Tipificacao.idTipificacao = tela.DBLkTipificacao.chave;
+    RegistroAbate.Tipificacao.descricao = Valor(tela.DBLkTipificacao.texto());
 }
 
 void TF_PontoControleRastreabilidade1::CapturarQualidade()
 {
-    naoImplementado("CapturarQualidade");
+    RegistroAbate.Qualidade.idQualidade = tela.DBLkQualidade.chave;
+    RegistroAbate.Qualidade.descricao = Valor(tela.DBLkQualidade.texto());
 }
 
 void TF_PontoControleRastreabilidade1::AtualizarTipificacao()
 {
-    naoImplementado("AtualizarTipificacao");
+    if (valorIgual(Parametros.NaoAlteraClassifPontoAnt, 1))
+        CapturarTipificacao();
+    else
+        RegistroAbate.Tipificacao = TTipificacao();
 }
 
 void TF_PontoControleRastreabilidade1::AtualizarQualidade()
 {
-    naoImplementado("AtualizarQualidade");
+    if (valorIgual(Parametros.NaoAlteraClassifPontoAnt, 1))
+        CapturarQualidade();
+    else
+        RegistroAbate.Qualidade = TQualidade();
 }
+
+// ---- Form keys ----------------------------------------------------------------------------
 
 void TF_PontoControleRastreabilidade1::AlterarDataAbate()
 {
-    naoImplementado("AlterarDataAbate");
+    const std::optional<QString> resposta =
+        m_dialogos.CaixaEntrada(QStringLiteral("Alteração Data Abate"), QStringLiteral("Data Abate:"), QString());
+    if (!resposta || resposta->trimmed().isEmpty())
+        return;
+    const QDate data = converterDataDigitada(resposta->trimmed());
+    tela.edtDataAbate.data = data.isValid() ? data : DataHoraServidor(m_conexao).date();
 }
 
 void TF_PontoControleRastreabilidade1::ProcessarEnterSegundaVia()
 {
-    naoImplementado("ProcessarEnterSegundaVia");
+    if (tela.edtSequenciaAbate.valor > 0) {
+        ImprimirEtiqueta();
+    } else {
+        tela.PanelSequenciaAbate.visivel = false;
+        tela.edtSequenciaAbate.limpar();
+        segundaVia = false;
+    }
 }
 
-void TF_PontoControleRastreabilidade1::FormKeyDown(int & /*Key*/, TShiftState /*Shift*/)
+void TF_PontoControleRastreabilidade1::FormKeyDown(int &Key, TShiftState Shift)
 {
-    naoImplementado("FormKeyDown");
+    // 1. F8 rebuilds the motive items, then dispatches as every function key.
+    if (Key == Atalho::F8) {
+        RegistroAbate.anomalias.desclassificadoCanaleta = false;
+        tela.dblkDesclassificacao.limpar();
+        for (Q_MotivoDesclassificacao.primeiro(); !Q_MotivoDesclassificacao.eof(); Q_MotivoDesclassificacao.proximo())
+            tela.dblkDesclassificacao.adicionar(Q_MotivoDesclassificacao.campo(QStringLiteral("SIGLA")).comoTexto());
+    }
+    // 2.
+    if (teclaFuncao(Key)) {
+        operacaoTela.atalhoAcionado = Key;
+        ExecutarAtalho();
+    } else if (Shift.shift && Shift.ctrl && (Key == 66 || Key == 98)) {
+        // 3.
+        InformarCodigoManual();
+    } else if (Shift.shift && Shift.ctrl && (Key == 68 || Key == 100)) {
+        // 4.
+        AlterarDataAbate();
+    } else if (Key == Tecla::Enter) {
+        // 5.
+        ProcessarEnterSegundaVia();
+    }
 }
 
-void TF_PontoControleRastreabilidade1::FormKeyPress(QChar & /*Key*/)
+void TF_PontoControleRastreabilidade1::FormKeyPress(QChar &Key)
 {
-    naoImplementado("FormKeyPress");
+    FormKeyPressBase(Key);
+    CapturarLeitorTeclado(Key);
 }
+
+// ---- Fields -------------------------------------------------------------------------------
+
+namespace {
+
+// The incremental search of a list: a character key grows the search text
+// and positions the list on the first row that starts with it; an arrow
+// empties the text. A failed search and any error are ignored.
+void pesquisarLista(TListaDados &lista, TLookup *lookup, const QString &campo, QString &pesquisa, int key)
+{
+    if (teclaDespacho(key))
+        return;
+    if (teclaSeta(key)) {
+        pesquisa.clear();
+        return;
+    }
+    pesquisa.append(QChar(key));
+    try {
+        if (lista.localizarInicio(campo, pesquisa) && lookup && lookup->listaAberta)
+            lookup->linhaDestacada = lista.linhaAtual();
+    } catch (const std::exception &) {
+    }
+}
+
+// A field's dispatch: Enter becomes -1, a function key its own code.
+void despachar(TF_PontoControleRastreabilidade1 &estacao, int key)
+{
+    estacao.operacaoTela.atalhoAcionado = key == Tecla::Enter ? Atalho::EnterNoCampo : key;
+    estacao.ExecutarAtalho();
+}
+
+} // namespace
 
 void TF_PontoControleRastreabilidade1::edtBrincoEnter()
 {
-    naoImplementado("edtBrincoEnter");
+    tela.KeyPreview = false;
+    if (!operacaoTela.leuBrinco)
+        tela.edtBrinco.setTexto(QString());
 }
 
 void TF_PontoControleRastreabilidade1::edtBrincoExit()
 {
-    naoImplementado("edtBrincoExit");
+    tela.KeyPreview = true;
 }
 
-void TF_PontoControleRastreabilidade1::edtBrincoKeyDown(int & /*Key*/, TShiftState /*Shift*/)
+void TF_PontoControleRastreabilidade1::edtBrincoKeyDown(int &Key, TShiftState)
 {
-    naoImplementado("edtBrincoKeyDown");
+    if (!teclaDespacho(Key)) {
+        operacaoTela.brincoManual = 1;
+        return;
+    }
+    tela.KeyPreview = true;
+    if (!operacaoTela.leuBrinco)
+        ValidarCodigoDigitado();
+    if (Key != Tecla::Enter && Key != Atalho::F2) {
+        operacaoTela.atalhoAcionado = Key;
+        ExecutarAtalho();
+    }
 }
 
 void TF_PontoControleRastreabilidade1::edtBrincoChange()
 {
-    naoImplementado("edtBrincoChange");
+    operacaoTela.leuBrinco = false;
 }
 
 void TF_PontoControleRastreabilidade1::edtCrachaEnter()
 {
-    naoImplementado("edtCrachaEnter");
+    tela.KeyPreview = false;
+    tela.edtCracha.setTexto(QString());
+    operacaoTela.atalhoAcionado = Atalho::F4;
+    DestacarAtalhos();
 }
 
 void TF_PontoControleRastreabilidade1::edtCrachaExit()
 {
-    naoImplementado("edtCrachaExit");
+    tela.KeyPreview = true;
 }
 
-void TF_PontoControleRastreabilidade1::edtCrachaKeyDown(int & /*Key*/, TShiftState /*Shift*/)
+void TF_PontoControleRastreabilidade1::edtCrachaKeyDown(int &Key, TShiftState)
 {
-    naoImplementado("edtCrachaKeyDown");
+    if (!teclaDespacho(Key))
+        return;
+    tela.KeyPreview = true;
+    if (!operacaoTela.leuCracha)
+        ValidarCodigoDigitado();
+    if (Key != Tecla::Enter && Key != Atalho::F4) {
+        operacaoTela.atalhoAcionado = Key;
+        ExecutarAtalho();
+    }
 }
 
 void TF_PontoControleRastreabilidade1::edtCrachaChange()
 {
-    naoImplementado("edtCrachaChange");
+    operacaoTela.leuCracha = false;
 }
 
 void TF_PontoControleRastreabilidade1::edtIdentificadorRFIDEnter()
 {
-    naoImplementado("edtIdentificadorRFIDEnter");
+    tela.KeyPreview = false;
 }
 
 void TF_PontoControleRastreabilidade1::edtIdentificadorRFIDExit()
 {
-    naoImplementado("edtIdentificadorRFIDExit");
+    tela.KeyPreview = true;
 }
 
-void TF_PontoControleRastreabilidade1::edtIdentificadorRFIDKeyDown(int & /*Key*/, TShiftState /*Shift*/)
+void TF_PontoControleRastreabilidade1::edtIdentificadorRFIDKeyDown(int &Key, TShiftState)
 {
-    naoImplementado("edtIdentificadorRFIDKeyDown");
+    if (!teclaDespacho(Key))
+        return;
+    tela.KeyPreview = true;
+    despachar(*this, Key);
 }
 
 void TF_PontoControleRastreabilidade1::edtSexoEnter()
 {
-    naoImplementado("edtSexoEnter");
+    tela.KeyPreview = false;
 }
 
 void TF_PontoControleRastreabilidade1::edtSexoExit()
 {
-    naoImplementado("edtSexoExit");
+    tela.KeyPreview = true;
+    if (valorIgual(Parametros.modoDesclassificacaoRastreab, 2))
+        ValidarSexo();
 }
 
-void TF_PontoControleRastreabilidade1::edtSexoKeyDown(int & /*Key*/, TShiftState /*Shift*/)
+void TF_PontoControleRastreabilidade1::edtSexoKeyDown(int &Key, TShiftState)
 {
-    naoImplementado("edtSexoKeyDown");
+    if (!teclaDespacho(Key))
+        return;
+    tela.KeyPreview = true;
+    if (valorIgual(Parametros.modoDesclassificacaoRastreab, 2))
+        ValidarSexo();
+    despachar(*this, Key);
 }
 
-void TF_PontoControleRastreabilidade1::edtSexoKeyPress(QChar & /*Key*/)
+void TF_PontoControleRastreabilidade1::edtSexoKeyPress(QChar &Key)
 {
-    naoImplementado("edtSexoKeyPress");
+    if (Key == QChar(Tecla::Backspace))
+        return;
+    if (Key >= QLatin1Char('a') && Key <= QLatin1Char('z'))
+        Key = Key.toUpper();
+    if (Key == QLatin1Char('F') || Key == QLatin1Char('M')) {
+        const QString letra(Key);
+        tela.edtSexo.setTexto(letra);
+        RegistroAbate.sexo.value = Valor(letra);
+    } else {
+        Key = QChar();
+    }
 }
 
 void TF_PontoControleRastreabilidade1::edtIdadeEnter()
 {
-    naoImplementado("edtIdadeEnter");
+    tela.KeyPreview = false;
 }
 
 void TF_PontoControleRastreabilidade1::edtIdadeExit()
 {
-    naoImplementado("edtIdadeExit");
+    tela.KeyPreview = true;
+    if (valorIgual(Parametros.modoDesclassificacaoRastreab, 2))
+        ValidarIdade();
+    else
+        ResolverFaixaIdade();
 }
 
-void TF_PontoControleRastreabilidade1::edtIdadeKeyDown(int & /*Key*/, TShiftState /*Shift*/)
+void TF_PontoControleRastreabilidade1::edtIdadeKeyDown(int &Key, TShiftState)
 {
-    naoImplementado("edtIdadeKeyDown");
+    if (!teclaDespacho(Key))
+        return;
+    tela.KeyPreview = true;
+    if (valorIgual(Parametros.modoDesclassificacaoRastreab, 2))
+        ValidarIdade();
+    else
+        ResolverFaixaIdade();
+    despachar(*this, Key);
 }
 
-void TF_PontoControleRastreabilidade1::edtIdadeKeyPress(QChar & /*Key*/)
+void TF_PontoControleRastreabilidade1::edtIdadeKeyPress(QChar &Key)
 {
-    naoImplementado("edtIdadeKeyPress");
+    if ((Key >= QLatin1Char('A') && Key <= QLatin1Char('Z')) || (Key >= QLatin1Char('a') && Key <= QLatin1Char('z')))
+        Key = QChar();
 }
 
 void TF_PontoControleRastreabilidade1::dblkRacaEnter()
 {
-    naoImplementado("dblkRacaEnter");
+    tela.KeyPreview = false;
+    pesquisaRaca.clear();
 }
 
 void TF_PontoControleRastreabilidade1::dblkRacaExit()
 {
-    naoImplementado("dblkRacaExit");
+    tela.KeyPreview = true;
+    CapturarRaca();
 }
 
-void TF_PontoControleRastreabilidade1::dblkRacaKeyDown(int & /*Key*/, TShiftState /*Shift*/)
+void TF_PontoControleRastreabilidade1::dblkRacaKeyDown(int &Key, TShiftState)
 {
-    naoImplementado("dblkRacaKeyDown");
+    if (!teclaDespacho(Key)) {
+        pesquisarLista(CDS_Raca, &tela.dblkRaca, QStringLiteral("DESCRICAO"), pesquisaRaca, Key);
+        return;
+    }
+    tela.KeyPreview = true;
+    if (valorIgual(Parametros.modoDesclassificacaoRastreab, 2))
+        ValidarRaca();
+    despachar(*this, Key);
 }
 
 void TF_PontoControleRastreabilidade1::dblkRacaCloseUp()
 {
-    naoImplementado("dblkRacaCloseUp");
+    pesquisaRaca.clear();
 }
 
 void TF_PontoControleRastreabilidade1::DBLkTipificacaoEnter()
 {
-    naoImplementado("DBLkTipificacaoEnter");
+    tela.KeyPreview = false;
+    pesquisaTipificacao.clear();
 }
 
 void TF_PontoControleRastreabilidade1::DBLkTipificacaoExit()
 {
-    naoImplementado("DBLkTipificacaoExit");
+    tela.KeyPreview = true;
+    CapturarTipificacao();
 }
 
-void TF_PontoControleRastreabilidade1::DBLkTipificacaoKeyDown(int & /*Key*/, TShiftState /*Shift*/)
+void TF_PontoControleRastreabilidade1::DBLkTipificacaoKeyDown(int &Key, TShiftState)
 {
-    naoImplementado("DBLkTipificacaoKeyDown");
+    if (!teclaDespacho(Key)) {
+        pesquisarLista(CDS_Tipificacao, &tela.DBLkTipificacao, QStringLiteral("DESCRICAO"), pesquisaTipificacao,
+                       Key);
+        return;
+    }
+    tela.KeyPreview = true;
+    AtualizarTipificacao();
+    despachar(*this, Key);
 }
 
 void TF_PontoControleRastreabilidade1::DBLkTipificacaoCloseUp()
 {
-    naoImplementado("DBLkTipificacaoCloseUp");
+    pesquisaTipificacao.clear();
 }
 
 void TF_PontoControleRastreabilidade1::DBLkQualidadeEnter()
 {
-    naoImplementado("DBLkQualidadeEnter");
+    tela.KeyPreview = false;
+    pesquisaQualidade.clear();
 }
 
 void TF_PontoControleRastreabilidade1::DBLkQualidadeExit()
 {
-    naoImplementado("DBLkQualidadeExit");
+    tela.KeyPreview = true;
+    CapturarQualidade();
 }
 
-void TF_PontoControleRastreabilidade1::DBLkQualidadeKeyDown(int & /*Key*/, TShiftState /*Shift*/)
+void TF_PontoControleRastreabilidade1::DBLkQualidadeKeyDown(int &Key, TShiftState)
 {
-    naoImplementado("DBLkQualidadeKeyDown");
+    if (!teclaDespacho(Key)) {
+        pesquisarLista(CDS_Qualidade, &tela.DBLkQualidade, QStringLiteral("DESCRICAO"), pesquisaQualidade, Key);
+        return;
+    }
+    tela.KeyPreview = true;
+    AtualizarQualidade();
+    despachar(*this, Key);
 }
 
 void TF_PontoControleRastreabilidade1::DBLkQualidadeCloseUp()
 {
-    naoImplementado("DBLkQualidadeCloseUp");
+    pesquisaQualidade.clear();
 }
 
 void TF_PontoControleRastreabilidade1::DBLkGeneroEnter()
 {
-    naoImplementado("DBLkGeneroEnter");
+    tela.KeyPreview = false;
+    pesquisaGenero.clear();
 }
 
-void TF_PontoControleRastreabilidade1::DBLkGeneroKeyDown(int & /*Key*/, TShiftState /*Shift*/)
+void TF_PontoControleRastreabilidade1::DBLkGeneroKeyDown(int &Key, TShiftState)
 {
-    naoImplementado("DBLkGeneroKeyDown");
+    if (!teclaDespacho(Key)) {
+        pesquisarLista(CDS_Genero, &tela.DBLkGenero, QStringLiteral("DESCRICAO"), pesquisaGenero, Key);
+        return;
+    }
+    tela.KeyPreview = true;
+    AtualizarGenero();
+    despachar(*this, Key);
 }
 
 void TF_PontoControleRastreabilidade1::DBLkGeneroCloseUp()
 {
-    naoImplementado("DBLkGeneroCloseUp");
+    pesquisaGenero.clear();
 }
 
 void TF_PontoControleRastreabilidade1::dblkCarimboEnter()
 {
-    naoImplementado("dblkCarimboEnter");
+    tela.KeyPreview = false;
+    pesquisaCarimbo.clear();
 }
 
 void TF_PontoControleRastreabilidade1::dblkCarimboExit()
 {
-    naoImplementado("dblkCarimboExit");
+    tela.KeyPreview = true;
 }
 
-void TF_PontoControleRastreabilidade1::dblkCarimboKeyDown(int & /*Key*/, TShiftState /*Shift*/)
+void TF_PontoControleRastreabilidade1::dblkCarimboKeyDown(int &Key, TShiftState)
 {
-    naoImplementado("dblkCarimboKeyDown");
+    if (!teclaDespacho(Key)) {
+        pesquisarLista(CDS_Carimbo, &tela.dblkCarimbo, QStringLiteral("CARIMBO_RECEPCAO"), pesquisaCarimbo, Key);
+        return;
+    }
+    tela.KeyPreview = true;
+    AtribuirCarimbo();
+    despachar(*this, Key);
 }
 
 void TF_PontoControleRastreabilidade1::dblkCarimboCloseUp()
 {
-    naoImplementado("dblkCarimboCloseUp");
+    pesquisaCarimbo.clear();
 }
 
 void TF_PontoControleRastreabilidade1::dblkDesclassificacaoEnter()
 {
-    naoImplementado("dblkDesclassificacaoEnter");
+    tela.KeyPreview = false;
+    pesquisaMotivo.clear();
 }
 
 void TF_PontoControleRastreabilidade1::dblkDesclassificacaoExit()
 {
-    naoImplementado("dblkDesclassificacaoExit");
+    tela.KeyPreview = true;
+    RegistroAbate.anomalias.desclassificadoCanaleta = tela.dblkDesclassificacao.quantidadeMarcados() > 0;
 }
 
-void TF_PontoControleRastreabilidade1::dblkDesclassificacaoKeyDown(int & /*Key*/, TShiftState /*Shift*/)
+void TF_PontoControleRastreabilidade1::dblkDesclassificacaoKeyDown(int &Key, TShiftState)
 {
-    naoImplementado("dblkDesclassificacaoKeyDown");
+    if (!teclaDespacho(Key)) {
+        // The motive list is positioned; the box itself does not move.
+        if (teclaSeta(Key)) {
+            pesquisaMotivo.clear();
+            return;
+        }
+        pesquisaMotivo.append(QChar(Key));
+        try {
+            localizarInicio(Q_MotivoDesclassificacao, QStringLiteral("DESCRICAO"), pesquisaMotivo);
+        } catch (const std::exception &) {
+        }
+        return;
+    }
+    tela.KeyPreview = true;
+    MarcarDesclassificacaoManual();
+    despachar(*this, Key);
 }
 
 void TF_PontoControleRastreabilidade1::dblkDesclassificacaoCloseUp()
 {
-    naoImplementado("dblkDesclassificacaoCloseUp");
+    pesquisaMotivo.clear();
+    TListaMarcavel &box = tela.dblkDesclassificacao;
+    if (box.visivelEfetivo() && box.habilitadoEfetivo() && !box.focado())
+        DefinirFoco(box);
 }
+
+// ---- Message timer ------------------------------------------------------------------------
 
 void TF_PontoControleRastreabilidade1::TimerLimpaMensagemTimer()
 {
-    naoImplementado("TimerLimpaMensagemTimer");
+    TTela &t = tela;
+    t.lblMensagem.caption.clear();
+    t.lblMensagemTecnica.caption.clear();
+    operacaoTela.erroLeituraRFID = false;
+    t.TimerLimpaMensagem.habilitado = false;
+    t.edtIdentificadorRFID.setTexto(QString());
+    pintarCampo(t.pnlEdtIdentificadorRFID, t.edtIdentificadorRFID, false);
+    AtualizarBotaoConfirma();
 }
 
 } // namespace rastro
