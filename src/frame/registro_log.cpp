@@ -47,9 +47,10 @@ void manipulador(QtMsgType tipo, const QMessageLogContext &ctx, const QString &m
             g_arquivo->flush();
         }
     }
-    // The console (the host's handler) gets warnings and worse; the file
-    // gets everything the logging rules let through.
-    if (anterior && (tipo != QtDebugMsg && tipo != QtInfoMsg))
+    // The file gets everything the logging rules let through; the host's
+    // handler (its console) only critical messages, since the host shows
+    // an entry point's failure itself.
+    if (anterior && (tipo == QtCriticalMsg || tipo == QtFatalMsg))
         anterior(tipo, ctx, mensagem);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The module's log file for operations staff. Messages of every category
 // (rastro.db, rastro.frame, ...) that pass the logging rules are appended to
-// the file, one line each; warnings and worse also reach the handler that
-// was installed before (the console). Debug messages (statements with their parameter values) are off
-// by default; QT_LOGGING_RULES="rastro.*.debug=true" turns them on.
+// the file, one line each; critical messages also reach the handler that
+// was installed before (the host's console). Debug messages (statements
+// with their parameter values) are off by default;
+// QT_LOGGING_RULES="rastro.*.debug=true" turns them on.
 #include <QString>
 
 namespace rastro {
