@@ -83,8 +83,10 @@ void VincularParametrosEtiqueta(Consulta &q, const Valor &idRegistroAbate, const
         q.setFloat(QStringLiteral("EMPRESA"), empresa);
 }
 
-ImpressaoEtiquetaEstacao::ImpressaoEtiquetaEstacao(Conexao &conexao, TelaImpressaoEtiqueta &tela)
-    : m_conexao(conexao), m_tela(tela), m_fabrica([](const QString &p) { return CriarAlvoImpressao(p); })
+ImpressaoEtiquetaEstacao::ImpressaoEtiquetaEstacao(Conexao &conexao, TelaImpressaoEtiqueta &tela, bool &segundaVia,
+                                                   bool &ultimaEtiqueta)
+    : m_conexao(conexao), m_tela(tela), segundaVia(segundaVia), ultimaEtiqueta(ultimaEtiqueta),
+      m_fabrica([](const QString &p) { return CriarAlvoImpressao(p); })
 {
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The station's label print: the label of the registration just written,
 // the last label of the slaughter date ("Ultima Etiqueta") and a second copy
-// of a sequence of the date ("Segunda Via"). The station window owns one
-// ImpressaoEtiquetaEstacao and forwards its buttons, its Enter key and the
-// commit's print step to it.
+// of a sequence of the date ("Segunda Via"). The station window forwards its
+// buttons, its Enter key and the commit's print step to it.
 #include "impressora.h"
 
 #include "db/valor.h"
@@ -44,14 +43,14 @@ struct DadosEtiquetaEstacao {
     Valor numeroCracha;    // RegistroAbate.numeroCracha
 };
 
+// The label print of one station window. It works on the window's own
+// one-shot requests (`segundaVia`: the next print is the second copy of the
+// sequence in edtSequenciaAbate; `ultimaEtiqueta`: the next print is the
+// last label of the slaughter date), so the window's methods are one-line
+// forwards.
 class ImpressaoEtiquetaEstacao {
 public:
-    ImpressaoEtiquetaEstacao(Conexao &conexao, TelaImpressaoEtiqueta &tela);
-
-    // One-shot requests: the next print is the second copy of the sequence in
-    // edtSequenciaAbate / the last label of the slaughter date.
-    bool segundaVia = false;
-    bool ultimaEtiqueta = false;
+    ImpressaoEtiquetaEstacao(Conexao &conexao, TelaImpressaoEtiqueta &tela, bool &segundaVia, bool &ultimaEtiqueta);
 
     // Prints according to the requests (neither: the current registration).
     // Raises the engine's errors, or a silent abort after a warning about
@@ -78,6 +77,8 @@ public:
 private:
     Conexao &m_conexao;
     TelaImpressaoEtiqueta &m_tela;
+    bool &segundaVia;
+    bool &ultimaEtiqueta;
     FabricaAlvoImpressao m_fabrica;
 };
 

@@ -110,7 +110,9 @@ TEST_F(LabelsDemo, ConfirmedAnimalsLabelArrivesAtTheVirtualPrinterAndIsReprinted
 
     TelaDemo tela;
     tela.data = m_data;
-    ImpressaoEtiquetaEstacao impressao(conexao, tela);
+    bool segundaVia = false;
+    bool ultimaEtiqueta = false;
+    ImpressaoEtiquetaEstacao impressao(conexao, tela, segundaVia, ultimaEtiqueta);
     DadosEtiquetaEstacao d = parametros();
     ASSERT_EQ(d.metodoIdentificaAnimalAbate, Valor("E"));
     d.portaImpressora = impressora.endereco();
@@ -165,7 +167,9 @@ TEST_F(LabelsDemo, FieldByFieldLayoutOfTheDemo)
 {
     TelaDemo tela;
     tela.data = m_data;
-    ImpressaoEtiquetaEstacao impressao(conexao, tela);
+    bool segundaVia = false;
+    bool ultimaEtiqueta = false;
+    ImpressaoEtiquetaEstacao impressao(conexao, tela, segundaVia, ultimaEtiqueta);
     DadosEtiquetaEstacao d = parametros();
     d.idLayoutEtqIdentificaAbate = Valor(2);
     d.novo_layout = Valor(0);

@@ -68,7 +68,9 @@ protected:
     BancoEtiquetas b;
     TelaFalsa tela;
     GravadorEnvios g;
-    ImpressaoEtiquetaEstacao impressao{b.conexao, tela};
+    bool segundaVia = false;
+    bool ultimaEtiqueta = false;
+    ImpressaoEtiquetaEstacao impressao{b.conexao, tela, segundaVia, ultimaEtiqueta};
     DadosEtiquetaEstacao d;
 };
 
@@ -86,7 +88,7 @@ TEST_F(LabelsImpressaoEstacao, LastLabelOfTheDateAndCompany)
     impressao.B_UltimaEtiquetaClick(d);
     ASSERT_EQ(g.envios.size(), 1);
     EXPECT_EQ(g.envios[0], QByteArray("3|0003\r\n"));
-    EXPECT_FALSE(impressao.ultimaEtiqueta);
+    EXPECT_FALSE(ultimaEtiqueta);
 }
 
 TEST_F(LabelsImpressaoEstacao, LastLabelOnADateWithoutRegistrationsPrintsNothing)
@@ -95,7 +97,7 @@ TEST_F(LabelsImpressaoEstacao, LastLabelOnADateWithoutRegistrationsPrintsNothing
     impressao.B_UltimaEtiquetaClick(d);
     EXPECT_TRUE(g.envios.isEmpty());
     EXPECT_TRUE(tela.informacoes.isEmpty());
-    EXPECT_FALSE(impressao.ultimaEtiqueta);
+    EXPECT_FALSE(ultimaEtiqueta);
     EXPECT_EQ(b.usosLayout(10), 1);
 }
 
@@ -105,8 +107,8 @@ TEST_F(LabelsImpressaoEstacao, ButtonsDoNothingUnlessLabelsArePrintedHere)
     impressao.B_UltimaEtiquetaClick(d);
     impressao.B_SegundaViaClick(d);
     EXPECT_TRUE(g.envios.isEmpty());
-    EXPECT_FALSE(impressao.ultimaEtiqueta);
-    EXPECT_FALSE(impressao.segundaVia);
+    EXPECT_FALSE(ultimaEtiqueta);
+    EXPECT_FALSE(segundaVia);
     EXPECT_FALSE(tela.painelVisivel);
     EXPECT_FALSE(tela.preparada);
     EXPECT_EQ(b.usosLayout(10), 0);
@@ -134,7 +136,7 @@ TEST_P(LabelsSegundaVia, FollowsTheStateTable)
     const CasoSegundaVia &c = GetParam();
     if (c.entrarNoModo) {
         impressao.B_SegundaViaClick(d);
-        EXPECT_TRUE(impressao.segundaVia);
+        EXPECT_TRUE(segundaVia);
         EXPECT_TRUE(tela.painelVisivel);
         EXPECT_TRUE(tela.preparada);
     }
@@ -153,8 +155,8 @@ TEST_P(LabelsSegundaVia, FollowsTheStateTable)
     EXPECT_EQ(tela.informacoes,
               c.informouNaoEncontrada ? QStringList{QStringLiteral("Etiqueta não encontrada")} : QStringList{});
     // Back to normal whatever happened.
-    EXPECT_FALSE(impressao.segundaVia);
-    EXPECT_FALSE(impressao.ultimaEtiqueta);
+    EXPECT_FALSE(segundaVia);
+    EXPECT_FALSE(ultimaEtiqueta);
     EXPECT_FALSE(tela.painelVisivel);
     EXPECT_EQ(tela.sequencia, 0);
 }
@@ -190,8 +192,8 @@ TEST_F(LabelsImpressaoEstacao, SecondCopyWinsOverTheLastLabel)
     impressao.B_UltimaEtiquetaClick(d);
     ASSERT_EQ(g.envios.size(), 1);
     EXPECT_EQ(g.envios[0], QByteArray("2|0002\r\n"));
-    EXPECT_FALSE(impressao.segundaVia);
-    EXPECT_FALSE(impressao.ultimaEtiqueta);
+    EXPECT_FALSE(segundaVia);
+    EXPECT_FALSE(ultimaEtiqueta);
 }
 
 struct CasoConfiguracao {
@@ -219,7 +221,9 @@ TEST_P(LabelsConfiguracaoLayout, WarnsThenAbortsSilently)
     b.inserirRegistro(501, kData, 1, QStringLiteral("0001"));
     TelaFalsa tela;
     GravadorEnvios g;
-    ImpressaoEtiquetaEstacao impressao(b.conexao, tela);
+    bool segundaVia = false;
+    bool ultimaEtiqueta = false;
+    ImpressaoEtiquetaEstacao impressao(b.conexao, tela, segundaVia, ultimaEtiqueta);
     impressao.setFabricaAlvo(g.fabrica());
     DadosEtiquetaEstacao d;
     d.metodoIdentificaAnimalAbate = Valor("E");
@@ -230,7 +234,7 @@ TEST_P(LabelsConfiguracaoLayout, WarnsThenAbortsSilently)
     d.portaImpressora = QStringLiteral("LPT1");
     d.idRegistroAbate = Valor(501);
     d.numeroCracha = Valor("0001");
-    impressao.ultimaEtiqueta = true;
+    ultimaEtiqueta = true;
     tela.sequencia = 0;
 
     if (*c.aviso) {
@@ -246,7 +250,7 @@ TEST_P(LabelsConfiguracaoLayout, WarnsThenAbortsSilently)
         EXPECT_TRUE(tela.avisos.empty());
         EXPECT_EQ(g.envios.size(), 1);
     }
-    EXPECT_FALSE(impressao.ultimaEtiqueta);
+    EXPECT_FALSE(ultimaEtiqueta);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,7 +283,7 @@ TEST_F(LabelsImpressaoEstacao, ErrorStillEndsSecondCopyMode)
     tela.sequencia = 2;
     d.portaImpressora = QStringLiteral("/nonexistent-rastro/etiqueta.prn");
     EXPECT_THROW(impressao.TeclaEnterSegundaVia(d), Erro);
-    EXPECT_FALSE(impressao.segundaVia);
+    EXPECT_FALSE(segundaVia);
     EXPECT_FALSE(tela.painelVisivel);
     EXPECT_EQ(tela.sequencia, 0);
 }
