@@ -11,10 +11,18 @@ function(rastro_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} rastro_settings rastro_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
+  # The test environment goes through `cmake -E env` as the tests' launcher:
+  # gtest_discover_tests splits an ENVIRONMENT list into name/value pairs.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+    ${CMAKE_COMMAND} -E env
+    QT_QPA_PLATFORM=offscreen
+    RASTRO_ROLE_PASSWORD=TESTROLEPASSWORD0000000000001
+    RASTRO_LOG_FILE=${CMAKE_BINARY_DIR}/test-logs/rastro.log
+    RASTRO_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+    RASTRO_BINARY_DIR=${CMAKE_BINARY_DIR}
+    ${T_ENV})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RASTRO_ROLE_PASSWORD=TESTROLEPASSWORD0000000000001;RASTRO_LOG_FILE=${CMAKE_BINARY_DIR}/test-logs/rastro.log;RASTRO_SOURCE_DIR=${CMAKE_SOURCE_DIR};RASTRO_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENV}"
-      TIMEOUT ${T_TIMEOUT})
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()

@@ -56,7 +56,12 @@ QString nomeDriver(Driver d)
     return {};
 }
 
-Conexao::Conexao() : m_nome(QStringLiteral("rastro_%1").arg(g_contador.fetchAndAddRelaxed(1))) {}
+// The name is unique in the process even when several copies of this layer
+// (the host's and the module's) share Qt's connection registry.
+Conexao::Conexao()
+    : m_nome(QStringLiteral("rastro_%1_%2").arg(quintptr(this), 0, 16).arg(g_contador.fetchAndAddRelaxed(1)))
+{
+}
 
 Conexao::~Conexao()
 {
