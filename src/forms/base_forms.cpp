@@ -169,6 +169,7 @@ TCF_Single_Form7::TCF_Single_Form7(QWidget *parent) : TCF_Global_Form7(parent)
     B_Sair->setAutoRaise(true);
     B_Sair->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    B_Sair->setIconSize(QSize(10, 10));
     QFont f = B_Sair->font();
     f.setBold(true);
     B_Sair->setFont(f);

@@ -206,8 +206,8 @@ TTela::TTela()
     grdSequenciaGerada.colunas = {
         {QStringLiteral("Seq. Abate"), QStringLiteral("SEQUENCIA_ABATE"), 80},
         {QStringLiteral("Lote"), QStringLiteral("NUMERO_LOTE"), 50},
-        {QStringLiteral("Brinco"), QStringLiteral("NUMERO_BRINCO"), 130},
-        {QStringLiteral("Habilitação"), QStringLiteral("SIGLA"), 60},
+        {QStringLiteral("Brinco"), QStringLiteral("NUMERO_BRINCO"), 115},
+        {QStringLiteral("Habilitação"), QStringLiteral("SIGLA"), 75},
     };
     grdSequenciaGerada.tamanhoFonte = 11;
 

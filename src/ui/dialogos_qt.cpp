@@ -1,0 +1,236 @@
+#include "ui/dialogos_qt.h"
+
+#include "forms/aviso.h"
+#include "forms/base_forms.h"
+#include "station/pesquisa_lote.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace rastro {
+
+namespace {
+
+// TF_PontoControlePesquisaLote on screen: the grid of the day's lots,
+// "<F12> &Ok" and "<F11> &Cancela".
+class JanelaPesquisaLote : public TCF_Single_Form7 {
+public:
+    JanelaPesquisaLote(TF_PontoControlePesquisaLote &picker, QWidget *parent)
+        : TCF_Single_Form7(parent), m_picker(picker)
+    {
+        setObjectName(QStringLiteral("F_PontoControlePesquisaLote"));
+        setWindowTitle(picker.caption);
+        B_Sair->setText(picker.captionB_Sair);
+        B_Sair->setEnabled(picker.B_SairHabilitado);
+        B_Sair->setGeometry(0, 2, 100, 26);
+        B_Ok = new QToolButton(ToolBar1);
+        B_Ok->setObjectName(QStringLiteral("B_Ok"));
+        B_Ok->setText(picker.captionB_Ok);
+        B_Ok->setEnabled(picker.B_OkHabilitado);
+        B_Ok->setAutoRaise(true);
+        B_Ok->setGeometry(100, 2, 100, 26);
+        B_Ok->setFocusPolicy(Qt::NoFocus);
+        connect(B_Ok, &QToolButton::clicked, this, [this] { B_OkClick(); });
+
+        gridLotes = new QTableWidget(AreaCliente);
+        gridLotes->setObjectName(QStringLiteral("gridLotes"));
+        gridLotes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        gridLotes->setSelectionBehavior(QAbstractItemView::SelectRows);
+        gridLotes->setSelectionMode(QAbstractItemView::SingleSelection);
+        const Consulta &q = picker.Q_PesquisaLote;
+        gridLotes->setColumnCount(int(picker.colunas.size()));
+        gridLotes->setRowCount(q.quantidade());
+        QStringList titulos;
+        for (const auto &c : picker.colunas)
+            titulos << c.titulo;
+        gridLotes->setHorizontalHeaderLabels(titulos);
+        for (int r = 0; r < q.quantidade(); ++r)
+            for (int c = 0; c < int(picker.colunas.size()); ++c) {
+                const int i = q.indiceCampo(picker.colunas[size_t(c)].campo);
+                const QString texto = i >= 0 ? q.linhas()[size_t(r)][size_t(i)].comoTexto() : QString();
+                gridLotes->setItem(r, c, new QTableWidgetItem(texto));
+            }
+        gridLotes->resizeColumnsToContents();
+        if (q.quantidade() > 0)
+            gridLotes->selectRow(0);
+        connect(gridLotes, &QTableWidget::cellDoubleClicked, this, [this] { B_OkClick(); });
+        DefinirTamanho(900, 420);
+        gridLotes->setGeometry(AreaCliente->rect());
+    }
+
+    bool FormKeyDown(QKeyEvent *e) override
+    {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && B_Ok->isEnabled()) {
+            B_Ok->click();
+            return true;
+        }
+        if (e->key() == Qt::Key_Escape && B_Sair->isEnabled()) {
+            B_Sair->click();
+            return true;
+        }
+        if (e->key() == Qt::Key_F12 && B_Ok->isEnabled()) {
+            B_Ok->click();
+            return true;
+        }
+        if (e->key() == Qt::Key_F11 && B_Sair->isEnabled()) {
+            B_Sair->click();
+            return true;
+        }
+        return false;
+    }
+
+    void B_OkClick()
+    {
+        const int linha = gridLotes->currentRow();
+        if (linha >= 0)
+            m_picker.Q_PesquisaLote.irPara(linha);
+        accept();
+    }
+
+    void B_SairClick() override
+    {
+        TCF_Single_Form7::B_SairClick();
+        reject();
+    }
+
+    QToolButton *B_Ok = nullptr;
+    QTableWidget *gridLotes = nullptr;
+
+private:
+    TF_PontoControlePesquisaLote &m_picker;
+};
+
+// The serial component's port setup dialog.
+class JanelaConfiguracaoPorta : public QDialog {
+public:
+    JanelaConfiguracaoPorta(const ConfiguracaoPortaSerial &c, QWidget *parent) : QDialog(parent)
+    {
+        setWindowTitle(QStringLiteral("Configuração da Porta"));
+        auto *f = new QFormLayout(this);
+        porta = new QComboBox(this);
+        porta->setEditable(true);
+        porta->addItems(PortasSeriaisDisponiveis());
+        porta->setEditText(c.porta);
+        velocidade = new QComboBox(this);
+        for (qint32 v : VelocidadesPorta())
+            velocidade->addItem(QString::number(v), v);
+        velocidade->setCurrentIndex(qMax(0, velocidade->findData(c.velocidade)));
+        bits = new QComboBox(this);
+        for (int b = 5; b <= 8; ++b)
+            bits->addItem(QString::number(b), b);
+        bits->setCurrentIndex(qMax(0, bits->findData(int(c.bitsDados))));
+        parada = new QComboBox(this);
+        parada->addItem(QStringLiteral("1"), int(QSerialPort::OneStop));
+        parada->addItem(QStringLiteral("1.5"), int(QSerialPort::OneAndHalfStop));
+        parada->addItem(QStringLiteral("2"), int(QSerialPort::TwoStop));
+        parada->setCurrentIndex(qMax(0, parada->findData(int(c.bitsParada))));
+        paridade = new QComboBox(this);
+        const std::pair<const char *, QSerialPort::Parity> paridades[] = {
+            {"None", QSerialPort::NoParity}, {"Odd", QSerialPort::OddParity}, {"Even", QSerialPort::EvenParity},
+            {"Mark", QSerialPort::MarkParity}, {"Space", QSerialPort::SpaceParity}};
+        for (const auto &p : paridades)
+            paridade->addItem(QString::fromLatin1(p.first), int(p.second));
+        paridade->setCurrentIndex(qMax(0, paridade->findData(int(c.paridade))));
+        fluxo = new QComboBox(this);
+        fluxo->addItem(QStringLiteral("None"), int(FluxoPorta::Nenhum));
+        fluxo->addItem(QStringLiteral("Hardware"), int(FluxoPorta::Hardware));
+        fluxo->addItem(QStringLiteral("Software"), int(FluxoPorta::Software));
+        fluxo->setCurrentIndex(qMax(0, fluxo->findData(int(c.fluxo))));
+        f->addRow(QStringLiteral("Porta"), porta);
+        f->addRow(QStringLiteral("Velocidade"), velocidade);
+        f->addRow(QStringLiteral("Bits de dados"), bits);
+        f->addRow(QStringLiteral("Bits de parada"), parada);
+        f->addRow(QStringLiteral("Paridade"), paridade);
+        f->addRow(QStringLiteral("Controle de fluxo"), fluxo);
+        auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        f->addRow(botoes);
+        connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+
+    void aplicar(ConfiguracaoPortaSerial &c) const
+    {
+        c.porta = porta->currentText().trimmed();
+        c.velocidade = velocidade->currentData().toInt();
+        c.bitsDados = QSerialPort::DataBits(bits->currentData().toInt());
+        c.bitsParada = QSerialPort::StopBits(parada->currentData().toInt());
+        c.paridade = QSerialPort::Parity(paridade->currentData().toInt());
+        c.fluxo = FluxoPorta(fluxo->currentData().toInt());
+    }
+
+    QComboBox *porta, *velocidade, *bits, *parada, *paridade, *fluxo;
+};
+
+} // namespace
+
+void DialogosQt::MostrarAviso(const QString &texto, int tamanhoFonte, bool disparaSomErro)
+{
+    rastro::MostrarAviso(texto, tamanhoFonte, disparaSomErro, m_janela);
+}
+
+int DialogosQt::CaixaMensagem(const QString &titulo, const QString &texto, TIconeMensagem icone,
+                              TBotoesMensagem botoes)
+{
+    QMessageBox caixa(m_janela);
+    caixa.setWindowTitle(titulo);
+    caixa.setText(texto);
+    switch (icone) {
+    case TIconeMensagem::Informacao: caixa.setIcon(QMessageBox::Information); break;
+    case TIconeMensagem::Aviso: caixa.setIcon(QMessageBox::Warning); break;
+    case TIconeMensagem::Erro: caixa.setIcon(QMessageBox::Critical); break;
+    case TIconeMensagem::Pergunta: caixa.setIcon(QMessageBox::Question); break;
+    case TIconeMensagem::Nenhum: break;
+    }
+    switch (botoes) {
+    case TBotoesMensagem::Ok: caixa.setStandardButtons(QMessageBox::Ok); break;
+    case TBotoesMensagem::OkCancelar: caixa.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case TBotoesMensagem::SimNao: caixa.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case TBotoesMensagem::SimNaoCancelar:
+        caixa.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (caixa.exec()) {
+    case QMessageBox::Ok: return Resposta::Ok;
+    case QMessageBox::Yes: return Resposta::Sim;
+    case QMessageBox::No: return Resposta::Nao;
+    default: return Resposta::Cancelar;
+    }
+}
+
+std::optional<QString> DialogosQt::CaixaEntrada(const QString &titulo, const QString &rotulo, const QString &padrao)
+{
+    bool ok = false;
+    const QString r = QInputDialog::getText(m_janela, titulo, rotulo, QLineEdit::Normal, padrao, &ok);
+    if (!ok)
+        return std::nullopt;
+    return r;
+}
+
+bool DialogosQt::ExibirPesquisaLote(TF_PontoControlePesquisaLote &picker)
+{
+    JanelaPesquisaLote janela(picker, m_janela);
+    return janela.exec() == QDialog::Accepted;
+}
+
+void DialogosQt::MostrarErro(const QString &mensagem)
+{
+    QMessageBox::critical(m_janela, QStringLiteral("Erro"), mensagem);
+}
+
+bool DialogosQt::configurarPorta(ConfiguracaoPortaSerial &config)
+{
+    JanelaConfiguracaoPorta janela(config, m_janela);
+    if (janela.exec() != QDialog::Accepted)
+        return false;
+    janela.aplicar(config);
+    return true;
+}
+
+} // namespace rastro

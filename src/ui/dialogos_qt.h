@@ -1,0 +1,29 @@
+#pragma once
+// The station's dialogs with real Qt dialogs: the warning dialog TF_Aviso,
+// message boxes, the input box, the lot picker, the default error box and
+// the serial port setup dialog.
+#include "station/dialogos.h"
+
+class QWidget;
+
+namespace rastro {
+
+class DialogosQt : public TDialogos {
+public:
+    explicit DialogosQt(QWidget *janela = nullptr) : m_janela(janela) {}
+    void setJanela(QWidget *janela) { m_janela = janela; }
+
+    void MostrarAviso(const QString &texto, int tamanhoFonte, bool disparaSomErro) override;
+    int CaixaMensagem(const QString &titulo, const QString &texto, TIconeMensagem icone,
+                      TBotoesMensagem botoes) override;
+    std::optional<QString> CaixaEntrada(const QString &titulo, const QString &rotulo,
+                                        const QString &padrao) override;
+    bool ExibirPesquisaLote(TF_PontoControlePesquisaLote &picker) override;
+    void MostrarErro(const QString &mensagem) override;
+    bool configurarPorta(ConfiguracaoPortaSerial &config) override;
+
+private:
+    QWidget *m_janela;
+};
+
+} // namespace rastro

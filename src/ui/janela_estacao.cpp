@@ -1,0 +1,742 @@
+#include "ui/janela_estacao.h"
+
+#include "db/erro.h"
+#include "forms/num_edit.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace rastro {
+
+namespace {
+
+QColor cor(TCor c)
+{
+    return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+}
+
+// A panel: its colour, a raised bevel and its caption centred.
+class PainelWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+    QString caption;
+    QColor fundo;
+    QColor texto;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), fundo);
+        p.setPen(fundo.lighter(130));
+        p.drawLine(0, 0, width() - 1, 0);
+        p.drawLine(0, 0, 0, height() - 1);
+        p.setPen(fundo.darker(150));
+        p.drawLine(width() - 1, 0, width() - 1, height() - 1);
+        p.drawLine(0, height() - 1, width() - 1, height() - 1);
+        if (!caption.isEmpty()) {
+            p.setPen(isEnabled() ? texto : texto.lighter(160));
+            p.setFont(font());
+            p.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, caption);
+        }
+    }
+};
+
+// A serial port's connection lamp.
+class LampadaWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+    bool aceso = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int d = qMin(width(), height()) - 4;
+        p.setPen(Qt::darkGray);
+        p.setBrush(aceso ? QColor(0, 200, 0) : QColor(0, 70, 0));
+        p.drawEllipse(QRect((width() - d) / 2, (height() - d) / 2, d, d));
+    }
+};
+
+// A lookup combo that reports its drop-down opening and closing.
+class ComboLookup : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> aoAbrir;
+    std::function<void()> aoFechar;
+    void showPopup() override
+    {
+        if (aoAbrir)
+            aoAbrir();
+        QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (aoFechar)
+            aoFechar();
+    }
+};
+
+// The check-list drop-down: checkable items; the closed box shows the
+// model's text.
+class ComboMarcavel : public ComboLookup {
+public:
+    using ComboLookup::ComboLookup;
+    QString textoExibido;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        opt.currentText = textoExibido;
+        style()->drawComplexControl(QStyle::CC_ComboBox, &opt, &p, this);
+        style()->drawControl(QStyle::CE_ComboBoxLabel, &opt, &p, this);
+    }
+};
+
+// Virtual-key code of a Qt key, as the station's handlers expect it.
+int codigoTecla(const QKeyEvent *e)
+{
+    const int k = e->key();
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12)
+        return Tecla::F1 + (k - Qt::Key_F1);
+    switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return Tecla::Enter;
+    case Qt::Key_Escape: return Tecla::Escape;
+    case Qt::Key_Backspace: return Tecla::Backspace;
+    case Qt::Key_Left: return Tecla::Esquerda;
+    case Qt::Key_Up: return Tecla::Acima;
+    case Qt::Key_Right: return Tecla::Direita;
+    case Qt::Key_Down: return Tecla::Abaixo;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_Delete: return 46;
+    default: break;
+    }
+    if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z))
+        return k;
+    return 0;
+}
+
+TShiftState modificadores(const QKeyEvent *e)
+{
+    TShiftState s;
+    s.shift = e->modifiers() & Qt::ShiftModifier;
+    s.ctrl = e->modifiers() & Qt::ControlModifier;
+    s.alt = e->modifiers() & Qt::AltModifier;
+    return s;
+}
+
+void aplicarCores(QWidget *w, QPalette::ColorRole fundo, TCor corFundo, TCor corFonte)
+{
+    QPalette p = w->palette();
+    p.setColor(fundo, cor(corFundo));
+    p.setColor(QPalette::WindowText, cor(corFonte));
+    p.setColor(QPalette::Text, cor(corFonte));
+    p.setColor(QPalette::ButtonText, cor(corFonte));
+    if (w->palette() != p)
+        w->setPalette(p);
+}
+
+void aplicarFonte(QWidget *w, const TControle &c)
+{
+    QFont f = w->font();
+    f.setFamily(QStringLiteral("DejaVu Sans"));
+    f.setPointSize(c.tamanhoFonte);
+    f.setBold(c.negrito);
+    if (w->font() != f)
+        w->setFont(f);
+}
+
+} // namespace
+
+// ---- Construction ----------------------------------------------------------------------------
+
+TJanelaEstacao::TJanelaEstacao(Conexao &conexao, QWidget *parent)
+    : TCF_Single_Form7(parent), m_dialogosProprios(std::make_unique<DialogosQt>(this))
+{
+    m_estacao = std::make_unique<TF_PontoControleRastreabilidade1>(conexao, *m_dialogosProprios);
+    construir();
+}
+
+TJanelaEstacao::TJanelaEstacao(Conexao &conexao, TDialogos &dialogos, QWidget *parent) : TCF_Single_Form7(parent)
+{
+    m_estacao = std::make_unique<TF_PontoControleRastreabilidade1>(conexao, dialogos);
+    construir();
+}
+
+TJanelaEstacao::~TJanelaEstacao()
+{
+    // No application signal or key may reach a window being destroyed.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
+    if (m_mostrado && !m_fechado) {
+        m_fechado = true;
+        try {
+            m_estacao->FormClose();
+        } catch (...) {
+        }
+    }
+    m_estacao->processarMensagens = nullptr;
+    m_estacao->fecharJanela = nullptr;
+}
+
+void TJanelaEstacao::construir()
+{
+    setObjectName(QStringLiteral("F_PontoControleRastreabilidade1"));
+    TTela &t = m_estacao->tela;
+
+    // The base window's toolbar stands for the model's ToolBar1 and B_Sair.
+    m_widgets.insert(&t.ToolBar1, ToolBar1);
+    m_controles.insert(ToolBar1, &t.ToolBar1);
+    m_widgets.insert(&t.B_Sair, B_Sair);
+    m_controles.insert(B_Sair, &t.B_Sair);
+
+    for (TControle *c : t.controles()) {
+        if (m_widgets.contains(c))
+            continue;
+        QWidget *pai = c->pai ? m_widgets.value(c->pai) : AreaCliente;
+        QWidget *w = criarWidget(*c, pai);
+        w->setObjectName(c->nome);
+        m_widgets.insert(c, w);
+        m_controles.insert(w, c);
+    }
+
+    m_timerLimpaMensagem = new QTimer(this);
+    m_timerLeitorUSB = new QTimer(this);
+    connect(m_timerLimpaMensagem, &QTimer::timeout, this,
+            [this] { evento([this] { m_estacao->TimerDisparado(m_estacao->tela.TimerLimpaMensagem); }); });
+    connect(m_timerLeitorUSB, &QTimer::timeout, this,
+            [this] { evento([this] { m_estacao->TimerDisparado(m_estacao->tela.TimerLeitorUSB); }); });
+
+    m_estacao->processarMensagens = [this] {
+        Renderizar();
+        QCoreApplication::processEvents();
+    };
+    m_estacao->fecharJanela = [this] { close(); };
+    connect(qApp, &QApplication::focusChanged, this, &TJanelaEstacao::tratarFoco);
+
+    m_estacao->FormCreate();
+    Renderizar();
+}
+
+QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
+{
+    TF_PontoControleRastreabilidade1 *e = m_estacao.get();
+    switch (c.tipo) {
+    case TTipoControle::Painel:
+        return new PainelWidget(pai);
+    case TTipoControle::Rotulo: {
+        auto *l = new QLabel(pai);
+        l->setAttribute(Qt::WA_TranslucentBackground);
+        return l;
+    }
+    case TTipoControle::Edit: {
+        auto *l = new QLineEdit(pai);
+        auto *edit = static_cast<TEdit *>(&c);
+        connect(l, &QLineEdit::textEdited, this, [this, e, edit](const QString &texto) {
+            evento([&] { e->TextoDigitado(*edit, edit->maiusculas ? texto.toUpper() : texto); });
+        });
+        return l;
+    }
+    case TTipoControle::Lookup:
+    case TTipoControle::ListaMarcavel: {
+        ComboLookup *cb = c.tipo == TTipoControle::Lookup ? new ComboLookup(pai) : new ComboMarcavel(pai);
+        TControle *ctl = &c;
+        cb->aoAbrir = [this, ctl] {
+            if (m_renderizando)
+                return;
+            if (ctl->tipo == TTipoControle::Lookup)
+                static_cast<TLookup *>(ctl)->abrirLista();
+            else
+                static_cast<TListaMarcavel *>(ctl)->listaAberta = true;
+        };
+        cb->aoFechar = [this, e, ctl] {
+            if (m_renderizando)
+                return;
+            evento([&] { e->ListaFechada(*ctl); });
+        };
+        if (c.tipo == TTipoControle::Lookup) {
+            auto *lk = static_cast<TLookup *>(&c);
+            connect(cb, &QComboBox::highlighted, this, [this, e, lk](int i) {
+                if (!m_renderizando)
+                    e->LinhaDestacada(*lk, i);
+            });
+            connect(cb, &QComboBox::activated, this, [this, e, lk](int i) {
+                if (!m_renderizando)
+                    e->LinhaDestacada(*lk, i);
+            });
+        } else {
+            auto *lista = static_cast<TListaMarcavel *>(&c);
+            auto *modelo = new QStandardItemModel(cb);
+            cb->setModel(modelo);
+            connect(modelo, &QStandardItemModel::itemChanged, this, [this, e, lista](QStandardItem *item) {
+                if (!m_renderizando)
+                    e->ItemMarcado(*lista, item->row(), item->checkState() == Qt::Checked);
+            });
+        }
+        return cb;
+    }
+    case TTipoControle::Botao: {
+        QAbstractButton *b;
+        if (c.pai == &m_estacao->tela.ToolBar1) {
+            auto *tb = new QToolButton(pai);
+            tb->setAutoRaise(true);
+            tb->setFocusPolicy(Qt::NoFocus);
+            b = tb;
+        } else {
+            b = new QPushButton(pai);
+        }
+        TControle *ctl = &c;
+        connect(b, &QAbstractButton::clicked, this, [this, e, ctl] { evento([&] { e->BotaoClicado(*ctl); }); });
+        return b;
+    }
+    case TTipoControle::Grade: {
+        auto *caixa = new QWidget(pai);
+        auto *v = new QVBoxLayout(caixa);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        auto *banda = new QLabel(caixa);
+        banda->setObjectName(c.nome + QStringLiteral("_banda"));
+        banda->setAlignment(Qt::AlignCenter);
+        banda->setFrameShape(QFrame::Panel);
+        banda->setFrameShadow(QFrame::Raised);
+        auto *grade = new QTableWidget(caixa);
+        grade->setObjectName(c.nome + QStringLiteral("_tabela"));
+        grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grade->verticalHeader()->hide();
+        grade->setFocusPolicy(Qt::NoFocus);
+        v->addWidget(banda);
+        v->addWidget(grade, 1);
+        return caixa;
+    }
+    case TTipoControle::Memo: {
+        auto *m = new QPlainTextEdit(pai);
+        m->setReadOnly(true);
+        m->setFocusPolicy(Qt::NoFocus);
+        return m;
+    }
+    case TTipoControle::DataEdit: {
+        auto *d = new QDateEdit(pai);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        connect(d, &QDateEdit::dateChanged, this, [this, e](const QDate &data) {
+            if (!m_renderizando)
+                e->DataAlterada(data);
+        });
+        return d;
+    }
+    case TTipoControle::NumEdit: {
+        auto *n = new TNumEdit(pai);
+        n->setDecimals(static_cast<TNumEditTela &>(c).decimais);
+        connect(n, &QLineEdit::textChanged, this, [this, e, n] {
+            if (!m_renderizando)
+                e->SequenciaSegundaViaAlterada(n->text(), n->Value());
+        });
+        return n;
+    }
+    case TTipoControle::Indicador:
+        return new LampadaWidget(pai);
+    }
+    return new QWidget(pai);
+}
+
+// ---- Geometry --------------------------------------------------------------------------------
+
+QHash<const TControle *, QRect> TJanelaEstacao::CalcularGeometria(const TTela &tela, int alturaBarra)
+{
+    QHash<const TControle *, QRect> r;
+    std::function<void(const TControle *, QRect)> dispor = [&](const TControle *pai, QRect area) {
+        const std::vector<TControle *> filhos = tela.filhos(pai);
+        QRect livre(0, 0, area.width(), area.height());
+        const TAlinhamento ordem[] = {TAlinhamento::Topo, TAlinhamento::Base, TAlinhamento::Esquerda,
+                                      TAlinhamento::Direita, TAlinhamento::Cliente, TAlinhamento::Nenhum};
+        for (TAlinhamento a : ordem) {
+            for (const TControle *c : filhos) {
+                if (c->alinhamento != a || (!c->visivel && a != TAlinhamento::Nenhum))
+                    continue;
+                if (!pai && c == &tela.ToolBar1)
+                    continue; // the base window's toolbar
+                QRect g;
+                switch (a) {
+                case TAlinhamento::Topo:
+                    g = QRect(livre.left(), livre.top(), livre.width(), c->altura);
+                    livre.setTop(livre.top() + c->altura);
+                    break;
+                case TAlinhamento::Base:
+                    g = QRect(livre.left(), livre.bottom() + 1 - c->altura, livre.width(), c->altura);
+                    livre.setBottom(livre.bottom() - c->altura);
+                    break;
+                case TAlinhamento::Esquerda:
+                    g = QRect(livre.left(), livre.top(), c->largura, livre.height());
+                    livre.setLeft(livre.left() + c->largura);
+                    break;
+                case TAlinhamento::Direita:
+                    g = QRect(livre.right() + 1 - c->largura, livre.top(), c->largura, livre.height());
+                    livre.setRight(livre.right() - c->largura);
+                    break;
+                case TAlinhamento::Cliente:
+                    g = livre;
+                    break;
+                case TAlinhamento::Nenhum:
+                    g = QRect(c->esquerda, c->topo, c->largura, c->altura);
+                    if (pai == &tela.ToolBar1)
+                        g.moveTop((30 - c->altura) / 2);
+                    break;
+                }
+                r.insert(c, g);
+                dispor(c, g);
+            }
+        }
+    };
+    dispor(nullptr, QRect(0, 0, tela.largura, tela.altura - alturaBarra));
+    // The toolbar's buttons sit in the base window's ToolBar1.
+    dispor(&tela.ToolBar1, QRect(0, 0, tela.largura, 30));
+    return r;
+}
+
+// ---- Rendering -------------------------------------------------------------------------------
+
+QWidget *TJanelaEstacao::widget(const TControle &c) const
+{
+    return m_widgets.value(&c);
+}
+
+QWidget *TJanelaEstacao::widget(const QString &nome) const
+{
+    const TControle *c = m_estacao->tela.controle(nome);
+    return c ? widget(*c) : nullptr;
+}
+
+TControle *TJanelaEstacao::controleDoWidget(QWidget *w) const
+{
+    for (QWidget *x = w; x && x != this; x = x->parentWidget())
+        if (TControle *c = m_controles.value(x))
+            return c;
+    return nullptr;
+}
+
+void TJanelaEstacao::Renderizar()
+{
+    if (m_renderizando)
+        return;
+    m_renderizando = true;
+    TTela &t = m_estacao->tela;
+    setWindowTitle(t.caption);
+    if (width() != t.largura || height() != t.altura)
+        DefinirTamanho(t.largura, t.altura);
+
+    const auto geometria = CalcularGeometria(t, AlturaPanelToolBar + AlturaBevelPanel);
+    for (TControle *c : t.controles()) {
+        QWidget *w = m_widgets.value(c);
+        if (!w)
+            continue;
+        if (c != &t.ToolBar1) {
+            const auto it = geometria.find(c);
+            if (it != geometria.end() && w->geometry() != *it)
+                w->setGeometry(*it);
+        }
+        renderizarControle(*c, w);
+    }
+
+    // Timers.
+    for (auto [modelo, timer] : {std::pair{&t.TimerLimpaMensagem, m_timerLimpaMensagem},
+                                 std::pair{&t.TimerLeitorUSB, m_timerLeitorUSB}}) {
+        if (modelo->habilitado && (!timer->isActive() || timer->interval() != modelo->intervalo))
+            timer->start(modelo->intervalo);
+        else if (!modelo->habilitado && timer->isActive())
+            timer->stop();
+    }
+
+    // Focus as the station set it.
+    if (t.foco) {
+        if (QWidget *w = m_widgets.value(t.foco); w && !w->hasFocus() && w->isVisible() && w->isEnabled())
+            w->setFocus(Qt::OtherFocusReason);
+    }
+    m_renderizando = false;
+}
+
+void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
+{
+    if (c.tipo != TTipoControle::Botao || &c != &m_estacao->tela.B_Sair) {
+        if (w->isVisibleTo(w->parentWidget()) != c.visivel && !(c.visivel && !w->parentWidget()))
+            w->setVisible(c.visivel);
+    }
+    if (w->isEnabled() != c.habilitado && w != ToolBar1)
+        w->setEnabled(c.habilitado);
+    if (w->toolTip() != c.hint)
+        w->setToolTip(c.hint);
+    if (w != ToolBar1 && w != B_Sair)
+        aplicarFonte(w, c);
+
+    switch (c.tipo) {
+    case TTipoControle::Painel: {
+        if (w == ToolBar1)
+            break;
+        auto *p = static_cast<PainelWidget *>(w);
+        const QColor fundo = cor(c.cor), texto = cor(c.corFonte);
+        if (p->caption != c.caption || p->fundo != fundo || p->texto != texto) {
+            p->caption = c.caption;
+            p->fundo = fundo;
+            p->texto = texto;
+            p->update();
+        }
+        break;
+    }
+    case TTipoControle::Rotulo: {
+        auto *l = static_cast<QLabel *>(w);
+        const auto &r = static_cast<const TRotulo &>(c);
+        if (l->text() != c.caption)
+            l->setText(c.caption);
+        l->setWordWrap(r.quebraLinha);
+        l->setAlignment(r.centralizado ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+        aplicarCores(l, QPalette::Window, c.cor, c.corFonte);
+        break;
+    }
+    case TTipoControle::Edit: {
+        auto *l = static_cast<QLineEdit *>(w);
+        auto &e = static_cast<TEdit &>(c);
+        if (l->text() != e.texto())
+            l->setText(e.texto());
+        l->setReadOnly(e.somenteLeitura);
+        l->setMaxLength(e.tamanhoMaximo > 0 ? e.tamanhoMaximo : 32767);
+        aplicarCores(l, QPalette::Base, c.cor, c.corFonte);
+        if (e.selecaoPendente) {
+            l->selectAll();
+            e.selecaoPendente = false;
+        }
+        break;
+    }
+    case TTipoControle::Lookup: {
+        auto *cb = static_cast<ComboLookup *>(w);
+        auto &lk = static_cast<TLookup &>(c);
+        QStringList itens;
+        if (lk.lista && lk.lista->ativa() && lk.lista->possuiCampo(lk.campoTexto))
+            for (int i = 0; i < lk.lista->quantidade(); ++i)
+                itens << lk.lista->valor(i, lk.campoTexto).comoTexto();
+        QStringList atuais;
+        for (int i = 0; i < cb->count(); ++i)
+            atuais << cb->itemText(i);
+        if (atuais != itens) {
+            cb->clear();
+            cb->addItems(itens);
+        }
+        int indice = -1;
+        if (lk.lista && !lk.chave.isNull() && lk.lista->ativa() && lk.lista->possuiCampo(lk.campoChave))
+            indice = lk.lista->procurar(lk.campoChave, lk.chave);
+        if (cb->currentIndex() != indice)
+            cb->setCurrentIndex(indice);
+        aplicarCores(cb, QPalette::Base, c.cor, c.corFonte);
+        aplicarCores(cb, QPalette::Button, c.cor, c.corFonte);
+        if (lk.listaAberta && !cb->view()->isVisible() && cb->isVisible())
+            cb->showPopup();
+        else if (!lk.listaAberta && cb->view()->isVisible())
+            cb->hidePopup();
+        break;
+    }
+    case TTipoControle::ListaMarcavel: {
+        auto *cb = static_cast<ComboMarcavel *>(w);
+        auto &lista = static_cast<TListaMarcavel &>(c);
+        auto *modelo = static_cast<QStandardItemModel *>(cb->model());
+        bool igual = modelo->rowCount() == int(lista.itens.size());
+        for (int i = 0; igual && i < modelo->rowCount(); ++i) {
+            const QStandardItem *it = modelo->item(i);
+            igual = it->text() == lista.itens[size_t(i)].texto
+                    && (it->checkState() == Qt::Checked) == lista.itens[size_t(i)].marcado;
+        }
+        if (!igual) {
+            modelo->clear();
+            for (const auto &item : lista.itens) {
+                auto *it = new QStandardItem(item.texto);
+                it->setCheckable(true);
+                it->setCheckState(item.marcado ? Qt::Checked : Qt::Unchecked);
+                modelo->appendRow(it);
+            }
+        }
+        cb->textoExibido = lista.textoExibido();
+        aplicarCores(cb, QPalette::Button, c.cor, c.corFonte);
+        cb->update();
+        if (lista.listaAberta && !cb->view()->isVisible() && cb->isVisible())
+            cb->showPopup();
+        else if (!lista.listaAberta && cb->view()->isVisible())
+            cb->hidePopup();
+        break;
+    }
+    case TTipoControle::Botao: {
+        auto *b = static_cast<QAbstractButton *>(w);
+        if (w != B_Sair && b->text() != c.caption)
+            b->setText(c.caption);
+        break;
+    }
+    case TTipoControle::Grade: {
+        auto &g = static_cast<TGrade &>(c);
+        auto *banda = w->findChild<QLabel *>(c.nome + QStringLiteral("_banda"));
+        auto *tabela = w->findChild<QTableWidget *>(c.nome + QStringLiteral("_tabela"));
+        banda->setText(g.banda);
+        if (tabela->columnCount() != int(g.colunas.size())) {
+            tabela->setColumnCount(int(g.colunas.size()));
+            QStringList titulos;
+            for (size_t i = 0; i < g.colunas.size(); ++i) {
+                titulos << g.colunas[i].titulo;
+                tabela->setColumnWidth(int(i), g.colunas[i].largura);
+            }
+            tabela->setHorizontalHeaderLabels(titulos);
+        }
+        const int linhas = g.dados.ativa() ? g.dados.quantidade() : 0;
+        tabela->setRowCount(linhas);
+        for (int r = 0; r < linhas; ++r)
+            for (int col = 0; col < int(g.colunas.size()); ++col) {
+                const QString texto = g.dados.possuiCampo(g.colunas[size_t(col)].campo)
+                                          ? g.dados.valor(r, g.colunas[size_t(col)].campo).comoTexto()
+                                          : QString();
+                QTableWidgetItem *it = tabela->item(r, col);
+                if (!it)
+                    tabela->setItem(r, col, new QTableWidgetItem(texto));
+                else if (it->text() != texto)
+                    it->setText(texto);
+            }
+        break;
+    }
+    case TTipoControle::Memo: {
+        auto *m = static_cast<QPlainTextEdit *>(w);
+        const QString texto = static_cast<TMemo &>(c).linhas.join(QLatin1Char('\n'));
+        if (m->toPlainText() != texto)
+            m->setPlainText(texto);
+        aplicarCores(m, QPalette::Base, c.cor, c.corFonte);
+        break;
+    }
+    case TTipoControle::DataEdit: {
+        auto *d = static_cast<QDateEdit *>(w);
+        const QDate data = static_cast<TDataEdit &>(c).data;
+        if (data.isValid() && d->date() != data)
+            d->setDate(data);
+        break;
+    }
+    case TTipoControle::NumEdit: {
+        auto *n = static_cast<TNumEdit *>(w);
+        auto &ne = static_cast<TNumEditTela &>(c);
+        if (!n->hasFocus() && n->text() != ne.texto)
+            n->setText(ne.texto);
+        aplicarCores(n, QPalette::Base, Cor::Branco, c.corFonte);
+        break;
+    }
+    case TTipoControle::Indicador: {
+        auto *l = static_cast<LampadaWidget *>(w);
+        const bool aceso = static_cast<TIndicador &>(c).aceso;
+        if (l->aceso != aceso) {
+            l->aceso = aceso;
+            l->update();
+        }
+        break;
+    }
+    }
+}
+
+// ---- Events ------------------------------------------------------------------------------------
+
+void TJanelaEstacao::evento(const std::function<void()> &f)
+{
+    m_estacao->ExecutarTratado(f);
+    if (!m_fechado)
+        Renderizar();
+}
+
+void TJanelaEstacao::PrepararExibicao()
+{
+    if (m_mostrado)
+        return;
+    m_mostrado = true;
+    if (executarFormShow)
+        m_estacao->FormShow();
+    Renderizar();
+}
+
+void TJanelaEstacao::showEvent(QShowEvent *e)
+{
+    TCF_Single_Form7::showEvent(e);
+    if (!m_mostrado)
+        evento([this] { PrepararExibicao(); });
+}
+
+void TJanelaEstacao::closeEvent(QCloseEvent *e)
+{
+    if (!m_fechado && m_mostrado) {
+        m_fechado = true;
+        evento([this] { m_estacao->FormClose(); });
+    }
+    TCF_Single_Form7::closeEvent(e);
+}
+
+void TJanelaEstacao::B_SairClick()
+{
+    evento([this] { m_estacao->B_SairClick(); });
+}
+
+void TJanelaEstacao::tratarFoco(QWidget *, QWidget *novo)
+{
+    if (m_renderizando || !novo || novo->window() != this)
+        return;
+    TControle *c = controleDoWidget(novo);
+    if (!c || !c->podeFocar || m_estacao->tela.foco == c)
+        return;
+    evento([&] { m_estacao->FocoAlterado(c); });
+}
+
+bool TJanelaEstacao::eventFilter(QObject *obj, QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress || m_fechado || m_reenviando || !pertence(obj) || !ehDestinoOriginal(obj))
+        return QDialog::eventFilter(obj, e);
+    auto *k = static_cast<QKeyEvent *>(e);
+    TControle *foco = controleDoWidget(qobject_cast<QWidget *>(obj));
+    if (foco && !foco->podeFocar)
+        foco = nullptr;
+
+    bool engolida = false;
+    if (const int vk = codigoTecla(k)) {
+        evento([&] { engolida = m_estacao->TeclaPressionada(foco, vk, modificadores(k)); });
+        if (engolida)
+            return true;
+    }
+    QChar c;
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+        c = QChar(Tecla::Enter);
+    else if (k->text().size() == 1)
+        c = k->text().at(0);
+    if (c.isNull())
+        return false;
+    QChar resultado = c;
+    evento([&] { resultado = m_estacao->CaracterDigitado(foco, c); });
+    if (resultado.isNull() || resultado == QChar(Tecla::Enter))
+        return true; // swallowed, or an Enter the edit box has no use for
+    if (resultado != c) {
+        QKeyEvent trocada(QEvent::KeyPress, 0, k->modifiers(), QString(resultado));
+        m_reenviando = true;
+        QCoreApplication::sendEvent(obj, &trocada);
+        m_reenviando = false;
+        return true;
+    }
+    return false;
+}
+
+} // namespace rastro

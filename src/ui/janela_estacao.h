@@ -1,0 +1,81 @@
+#pragma once
+// TJanelaEstacao: the Qt window of the station. It builds one widget per
+// control of the screen model, renders the model after every event and
+// forwards keys, focus changes, clicks, list choices and timer ticks to the
+// station (TF_PontoControleRastreabilidade1). It holds no rule of its own.
+#include "forms/base_forms.h"
+#include "station/ponto_controle.h"
+#include "ui/dialogos_qt.h"
+
+#include <QHash>
+#include <QRect>
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace rastro {
+
+class Conexao;
+
+class TJanelaEstacao : public TCF_Single_Form7 {
+    Q_OBJECT
+public:
+    // Creates the station over the connection and runs its FormCreate.
+    explicit TJanelaEstacao(Conexao &conexao, QWidget *parent = nullptr);
+    // With dialogs of the caller's (tests script them).
+    TJanelaEstacao(Conexao &conexao, TDialogos &dialogos, QWidget *parent = nullptr);
+    ~TJanelaEstacao() override;
+
+    TF_PontoControleRastreabilidade1 &estacao() { return *m_estacao; }
+
+    // The station's FormShow runs when the window first shows. A test of
+    // the rendering alone may switch it off and drive the steps itself.
+    bool executarFormShow = true;
+
+    // The widget of a model control (by the control's name, which is also
+    // the widget's object name).
+    QWidget *widget(const TControle &c) const;
+    QWidget *widget(const QString &nome) const;
+
+    // The station's FormShow (once) and the first rendering. ExibirEstacao
+    // calls it before showing the window, so a failure reaches its caller;
+    // a window shown otherwise runs it when it first shows.
+    void PrepararExibicao();
+
+    // Draws the screen model onto the widgets (sizes, places, colours,
+    // texts, lists, focus).
+    void Renderizar();
+
+    // Geometry of every visible control of the model inside its parent, for
+    // a window of the model's size (top-level controls in the area below the
+    // toolbar). The dock rules of TAlinhamento.
+    static QHash<const TControle *, QRect> CalcularGeometria(const TTela &tela, int alturaBarra);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *obj, QEvent *e) override;
+    void B_SairClick() override;
+
+private:
+    void construir();
+    QWidget *criarWidget(TControle &c, QWidget *pai);
+    void renderizarControle(TControle &c, QWidget *w);
+    void tratarFoco(QWidget *antigo, QWidget *novo);
+    TControle *controleDoWidget(QWidget *w) const;
+    void evento(const std::function<void()> &f);
+
+    std::unique_ptr<DialogosQt> m_dialogosProprios;
+    std::unique_ptr<TF_PontoControleRastreabilidade1> m_estacao;
+    QHash<const TControle *, QWidget *> m_widgets;
+    QHash<QWidget *, TControle *> m_controles;
+    QTimer *m_timerLimpaMensagem = nullptr;
+    QTimer *m_timerLeitorUSB = nullptr;
+    bool m_renderizando = false;
+    bool m_mostrado = false;
+    bool m_fechado = false;
+    bool m_reenviando = false; // a key replaced by the station's handlers
+};
+
+} // namespace rastro
