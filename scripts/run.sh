@@ -16,7 +16,19 @@ if [ -z "${RASTRO_ROLE_PASSWORD:-}" ] && [ ! -f "$CONF" ]; then
 fi
 
 DB="$DATA_DIR/demo.db"
-[ -f "$DB" ] || "$BUILD_DIR/tools/rastro-db" create "$DB"
+# The demo day is today: a database made on an earlier day is refreshed.
+if [ ! -f "$DB" ] || [ -z "$(find "$DB" -newermt "$(date +%F)" 2>/dev/null)" ]; then
+  "$BUILD_DIR/tools/rastro-db" create "$DB"
+fi
+
+# Every label port of the demo goes to the local raw-port printer.
+if [ -z "${RASTRO_PRINTER_PORTS:-}" ]; then
+  export RASTRO_PRINTER_PORTS="$DATA_DIR/printer-ports.ini"
+  printf '[portas]\n' > "$RASTRO_PRINTER_PORTS"
+  for p in TSPRN PRN LPT1 LPT2 LPT3 LPT4 COM1 COM2 COM3 COM4; do
+    printf '%s=tcp://127.0.0.1:9100\n' "$p" >> "$RASTRO_PRINTER_PORTS"
+  done
+fi
 
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
@@ -27,6 +39,7 @@ if [ -x "$BUILD_DIR/tools/ecotrace_service/rastro-ecotrace-service" ]; then
 fi
 if [ -x "$BUILD_DIR/tools/label_printer/rastro-label-printer" ]; then
   "$BUILD_DIR/tools/label_printer/rastro-label-printer" --port 9100 --out "$DATA_DIR/labels" &
+  echo "Labels printed by the demo are written to $DATA_DIR/labels"
   pids+=($!)
 fi
 "$BUILD_DIR/host/rastro-host" --demo "$DB" "$@"
