@@ -353,6 +353,34 @@ public:
     // ==== Registration commit (ponto_controle_confirmacao.cpp) ======================
     // Sends the slaughter correlation of the registration just inserted.
     void EnviarCorrelacionamentoEcotrace();
+    // The preparation and the eleven checks of a confirmation: false when a
+    // check stopped it (its message shown, its shortcut set and highlighted).
+    bool ConferirConfirmacao();
+    // The transaction of a confirmation (draw the id, sequence, result,
+    // insert, history, correlation, label, commit, next animal) with its
+    // failure handling: true when committed; on a failure everything is
+    // rolled back and "Mensagem Técnica: " shows the error.
+    bool GravarRegistroAbate();
+    // "NR" for the lot's SB and NR pseudo-tags, "EX" for SB_EX, otherwise
+    // "NE" when a judged anomaly disqualifies, else "EX".
+    QString CalcularResultadoClassificacao() const;
+    // Binds every parameter of Q_InsereRegistro (a sequence of 0 is
+    // computed again first).
+    void VincularRegistroAbate();
+    // The anomaly-history rows of the registration, in their order.
+    void GravarHistoricoAnomalia();
+    // One history row through Q_AuxiliarUpd; none when the registration has
+    // one for that motive and control point already (empty point = "CAL").
+    void InserirHistoricoAnomalia(const QString &resultado, const QString &motivo,
+                                  const QString &pontoControle = QString());
+    // Q_MotivoDesclassifica for the lot's destination: DESCLASSIFICA of the
+    // first row, Null when the destination does not list the motive.
+    Valor DesclassificaMotivoDestino(const QString &siglaMotivo);
+    // The ear tag is a real tag (none of the lot's pseudo-tags).
+    bool BrincoReal() const;
+    // The badge written when labels are printed here: the sequence with at
+    // least four digits (7 -> "0007", 12345 -> "12345").
+    static QString FormatarCracha(const Valor &sequenciaAbate);
 
     // ==== Label printing (ponto_controle_etiqueta.cpp) ===============================
     void ImprimirEtiqueta();

@@ -1,26 +1,418 @@
-// The slaughter registration commit.
-// Members still to be written raise "<name> ainda não implementado".
+// The slaughter registration commit: the checks of a confirmation, the one
+// explicit transaction that writes the registration with its classification
+// result and its anomaly history, reports the slaughter correlation and
+// prints the label, and the preparation of the next animal.
 #include "station/ponto_controle.h"
 
+#include "db/conexao.h"
 #include "db/erro.h"
+#include "ecotrace/correlacionamento.h"
+#include "frame/rotinas.h"
 
 namespace rastro {
 
 namespace {
-[[noreturn]] void naoImplementado(const char *nome)
+
+const QString MsgSelecioneLote = QStringLiteral("Selecione o LOTE para poder CONFIRMAR!");
+const QString MsgInformeBrinco = QStringLiteral("Informe o BRINCO para poder CONFIRMAR!");
+const QString MsgInformeCracha = QStringLiteral("Informe o CRACHÁ para poder CONFIRMAR!");
+const QString MsgInformeSexo = QStringLiteral("Informe o SEXO para poder CONFIRMAR!");
+const QString MsgIdadeNaoCadastrada = QStringLiteral("IDADE informada não cadastrada!!");
+const QString MsgInformeIdade = QStringLiteral("Informe a IDADE para poder CONFIRMAR!");
+const QString MsgInformeRaca = QStringLiteral("Informe a RAÇA para poder CONFIRMAR!");
+const QString MsgInformeGenero = QStringLiteral("Informe o GÊNERO para poder CONFIRMAR!");
+const QString MsgSemClassificacaoPesagem =
+    QStringLiteral("Não existe Classificação Pesagem para o Gênero Selecionado!");
+const QString MsgSexoDifereGenero = QStringLiteral("Sexo informado difere do Sexo do Gênero Selecionado!");
+const QString MsgInformeCarimbo = QStringLiteral("Informe o CARIMBO para poder CONFIRMAR!");
+const QString MsgConfirmado = QStringLiteral("CONFIRMADO!");
+const QString PrefixoMensagemTecnica = QStringLiteral("Mensagem Técnica: ");
+
+const QString SequenceRegistroAbate = QStringLiteral("ORBIS_PEC.SQ_REGISTRO_ABATE");
+
+const QString SqlInsereRegistro = QStringLiteral(
+    "begin\n"
+    "  INSERT INTO ORBIS_PEC.REGISTRO_ABATE\n"
+    "    (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, CRACHA, NUMERO_BRINCO, ID_DIA, ID_LOTE_ABATE,\n"
+    "     SEQUENCIA_ABATE, SEXO, ID_IDADE, IDADE_MESES, ID_RACA, RESULTADO_CLASSIFICACAO, MANUAL,\n"
+    "     ID_LINHA_ABATE, ID_ESPECIE, ID_RECEBIMENTO_GADO, TAG_RFID, ID_TIPIFICACAO, ID_QUALIDADE)\n"
+    "  VALUES\n"
+    "    (:ID_REGISTRO_ABATE, :DATA_ABATE, :CODIGO_EMPRESA, :CRACHA, :NUMERO_BRINCO, :ID_DIA, :ID_LOTE_ABATE,\n"
+    "     :SEQUENCIA_ABATE, :SEXO, :ID_IDADE, :IDADE_MESES, :ID_RACA, :RESULTADO_CLASSIFICACAO, :MANUAL,\n"
+    "     :ID_LINHA_ABATE, :ID_ESPECIE, :ID_RECEBIMENTO_GADO, :TAG_RFID, :ID_TIPIFICACAO, :ID_QUALIDADE);\n"
+    "end;");
+
+// One anomaly-history row, written only when the registration has none for
+// that motive and control point. On Oracle the block with its cursor; the
+// embedded engines take the same statement as one INSERT ... SELECT (the
+// dialect layer does not translate PL/SQL cursors).
+const QString SqlAuxiliarUpdOracle = QStringLiteral(
+    "declare\n"
+    "  cursor c_historico is\n"
+    "    select 1\n"
+    "      from orbis_pec.historico_anomalia h\n"
+    "     where h.id_registro_abate = :ID_REGISTRO_ABATE\n"
+    "       and h.motivo_desclassificacao = :MOTIVO_DESCLASSIFICACAO\n"
+    "       and h.ponto_controle = NVL(:PONTO_CONTROLE, 'CAL');\n"
+    "  v_existe number;\n"
+    "begin\n"
+    "  open c_historico;\n"
+    "  fetch c_historico into v_existe;\n"
+    "  if c_historico%notfound then\n"
+    "    INSERT INTO ORBIS_PEC.HISTORICO_ANOMALIA\n"
+    "      (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO, MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE)\n"
+    "    VALUES\n"
+    "      (ORBIS_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL, :ID_REGISTRO_ABATE, :RESULTADO_CLASSIFICACAO,\n"
+    "       :MOTIVO_DESCLASSIFICACAO, NVL(:PONTO_CONTROLE, 'CAL'));\n"
+    "  end if;\n"
+    "  close c_historico;\n"
+    "end;");
+
+const QString SqlAuxiliarUpdPortavel = QStringLiteral(
+    "INSERT INTO ORBIS_PEC.HISTORICO_ANOMALIA\n"
+    "  (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO, MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE)\n"
+    "SELECT ORBIS_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL, :ID_REGISTRO_ABATE, :RESULTADO_CLASSIFICACAO,\n"
+    "       :MOTIVO_DESCLASSIFICACAO, NVL(:PONTO_CONTROLE, 'CAL')\n"
+    "  FROM DUAL\n"
+    " WHERE NOT EXISTS (SELECT 1\n"
+    "                     FROM ORBIS_PEC.HISTORICO_ANOMALIA H\n"
+    "                    WHERE H.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE\n"
+    "                      AND H.MOTIVO_DESCLASSIFICACAO = :MOTIVO_DESCLASSIFICACAO\n"
+    "                      AND H.PONTO_CONTROLE = NVL(:PONTO_CONTROLE, 'CAL'))");
+
+const QString SqlMotivoDesclassifica = QStringLiteral(
+    "SELECT DM.DESCLASSIFICA\n"
+    "  FROM ORBIS_PEC.DESTINO_ABATE_MOTIVO DM, ORBIS_PEC.DESTINO_ABATE D, ORBIS_PEC.MOTIVO_DESCLASSIFICACAO M\n"
+    " WHERE DM.MOTIVO_DESCLASSIFICACAO = :SIGLA_MOTIVO\n"
+    "   AND D.SIGLA = :SIGLA_DESTINO\n"
+    "   AND M.SIGLA = DM.MOTIVO_DESCLASSIFICACAO\n"
+    "   AND NVL(M.ATIVO, 1) = 1\n"
+    "   AND D.ID_DESTINO_ABATE = DM.ID_DESTINO_ABATE");
+
+QString mensagemDoErro(const std::exception &e)
 {
-    throw Erro(QStringLiteral("%1 ainda não implementado").arg(QString::fromLatin1(nome)));
+    if (const auto *erro = dynamic_cast<const Erro *>(&e))
+        return erro->mensagem();
+    return QString::fromUtf8(e.what());
 }
+
 } // namespace
+
+// ---- The confirmation ---------------------------------------------------------------------
 
 void TF_PontoControleRastreabilidade1::btnConfirmaClick()
 {
-    naoImplementado("btnConfirmaClick");
+    if (ConferirConfirmacao()) {
+        // 1.
+        operacaoTela.leuBrinco = true;
+        // 2. The grid is refreshed on the way out, whatever happens.
+        try {
+            // 3. Age step: its errors reach the caller (no transaction yet).
+            if (valorIgual(Parametros.modoDesclassificacaoRastreab, 2))
+                ValidarIdade();
+            else
+                ResolverFaixaIdade();
+            // 4. - 14.
+            GravarRegistroAbate();
+        } catch (...) {
+            AtualizarSequenciasGeradas();
+            throw;
+        }
+        AtualizarSequenciasGeradas();
+    }
+
+    // End step, after every attempt: reader-line stations go back to the ear tag.
+    if (valorIgual(Parametros.tipo_leitor, "L")) {
+        operacaoTela.atalhoAcionado = Atalho::F2;
+        ExecutarAtalho();
+    }
 }
+
+bool TF_PontoControleRastreabilidade1::ConferirConfirmacao()
+{
+    TRegistroAbate &r = RegistroAbate;
+    TOperacao &op = operacaoTela;
+    const TParametros &p = Parametros;
+
+    // Preparation.
+    if (r.numeroBrinco.isNull() || r.numeroBrinco.comoTexto().isEmpty())
+        r.numeroBrinco = Valor(tela.edtBrinco.texto());
+    vDIAOld = r.numeroBrinco.comoTexto();
+
+    const auto recusar = [&](const QString &mensagem, TCor cor, int atalho) {
+        MostrarMensagem(mensagem, cor);
+        op.atalhoAcionado = atalho;
+        DestacarAtalhos();
+        return false;
+    };
+
+    // 1. The RFID tag (its own message; the shortcut stays).
+    if (!VerificarTagRFIDLote()) {
+        DestacarAtalhos();
+        return false;
+    }
+    // 2.
+    if (!op.selecionouLoteAbate)
+        return recusar(MsgSelecioneLote, Cor::Branco, Atalho::F3);
+    // 3.
+    if (!op.leuBrinco || r.numeroBrinco.comoTexto().trimmed().size() < 2)
+        return recusar(MsgInformeBrinco, Cor::Branco, Atalho::F2);
+
+    const bool crachaAqui = valorIgual(p.pontoLeituraCracha, 1);
+    // 4.
+    if (crachaAqui && valorIgual(p.metodoIdentificaAnimalAbate, "C")) {
+        const QString cracha = r.numeroCracha.comoTexto();
+        const bool crachaLido = op.leuCracha && !r.numeroCracha.isNull() && cracha != QLatin1String("?")
+                                && !cracha.isEmpty();
+        if (!crachaLido)
+            return recusar(MsgInformeCracha, Cor::Branco, Atalho::F4);
+    }
+    // 5.
+    if (crachaAqui && valorVazio(r.sexo.value))
+        return recusar(MsgInformeSexo, Cor::Branco, Atalho::F5);
+    // 6. A known code that was not taken yet stops without a message.
+    if (crachaAqui && r.idade.idFaixa.isNull()) {
+        const QString codigo = tela.edtIdade.texto().trimmed();
+        if (codigo.isEmpty())
+            return recusar(MsgInformeIdade, Cor::Branco, Atalho::F6);
+        if (!IdadeCadastrada(codigo))
+            return recusar(MsgIdadeNaoCadastrada, Cor::Branco, Atalho::F6);
+        op.atalhoAcionado = Atalho::F6;
+        DestacarAtalhos();
+        return false;
+    }
+    // 7.
+    if (valorIgual(p.obriga_raca_primeiro_ponto, 1) && r.raca.idRaca.isNull())
+        return recusar(MsgInformeRaca, Cor::Branco, Atalho::F7);
+    if (valorIgual(p.informa_genero_primeiro_ponto, 1)) {
+        // 8.
+        if (r.especie.idEspecieGado.isNull())
+            return recusar(MsgInformeGenero, Cor::Branco, Atalho::F9);
+        const int especie = int(r.especie.idEspecieGado.comoInteiro());
+        // 9.
+        if (!ExisteClassificacaoPesagem(int(p.defaultCompany.comoInteiro()), especie))
+            return recusar(MsgSemClassificacaoPesagem, Cor::Vermelho, Atalho::F9);
+        // 10.
+        if (!SexoConfereGenero(especie, r.sexo.value.comoTexto()))
+            return recusar(MsgSexoDifereGenero, Cor::Vermelho, Atalho::F5);
+    }
+    // 11.
+    if (valorIgual(p.informar_veiculo_ponto1, 1) && r.id_recebimento_gado.isNull())
+        return recusar(MsgInformeCarimbo, Cor::Vermelho, Atalho::F10);
+    return true;
+}
+
+bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
+{
+    TRegistroAbate &r = RegistroAbate;
+    try {
+        // 4.
+        m_conexao.desfazerTransacao();
+        m_conexao.iniciarTransacao();
+        // 5. A drawn id is never reused, even when this attempt rolls back.
+        r.idRegistroAbate = Valor(qint64(ProximoValorSequence(m_conexao, SequenceRegistroAbate)));
+        // 6.
+        CalcularSequenciaAbate();
+        // 7.
+        r.resultadoClassificacao = Valor(CalcularResultadoClassificacao());
+        // 8. - 9.
+        VincularRegistroAbate();
+        Q_InsereRegistro.executar();
+        // 10.
+        GravarHistoricoAnomalia();
+        // 11.
+        if (Q_TestaMetodo.ativa() && !Q_TestaMetodo.vazia()) {
+            try {
+                EnviarCorrelacionamentoEcotrace();
+            } catch (...) {
+                MostrarMensagem(mensagemFalhaCorrelacionamento(), Cor::Vermelho);
+                operacaoTela.atalhoAcionado = Atalho::F12;
+                DestacarAtalhos();
+                throw;
+            }
+        }
+        // 12.
+        if (valorIgual(Parametros.metodoIdentificaAnimalAbate, "E"))
+            ImprimirEtiqueta();
+        // 13.
+        m_conexao.confirmarTransacao();
+        // 14.
+        operacaoTela.atalhoAcionado = Atalho::Confirmado;
+        ExecutarAtalho();
+        LimparRFID();
+        tela.lblMensagem.caption = MsgConfirmado;
+        return true;
+    } catch (const std::exception &e) {
+        try {
+            m_conexao.desfazerTransacao();
+        } catch (const std::exception &) {
+            // The connection reports the original failure below.
+        }
+        tela.lblMensagemTecnica.corFonte = Cor::Branco;
+        tela.lblMensagemTecnica.tamanhoFonte = 11;
+        tela.lblMensagemTecnica.caption = PrefixoMensagemTecnica + mensagemDoErro(e);
+        return false;
+    }
+}
+
+QString TF_PontoControleRastreabilidade1::CalcularResultadoClassificacao() const
+{
+    const QString brinco = RegistroAbate.numeroBrinco.comoTexto();
+    const TSiglaRastreabilidade &s = SiglaRastreabilidade;
+    if (!RegistroAbate.numeroBrinco.isNull() && (brinco == s.SB || brinco == s.NR))
+        return QStringLiteral("NR");
+    if (!RegistroAbate.numeroBrinco.isNull() && brinco == s.SB_EX)
+        return QStringLiteral("EX");
+    const TAnomalia &a = RegistroAbate.anomalias;
+    const bool desclassifica = (a.validarPreAbate && a.desclassificadoPreAbate) || a.DIA.desclassifica()
+                               || a.sexo.desclassifica() || a.idade.desclassifica() || a.raca.desclassifica()
+                               || a.cronologia.desclassifica();
+    return desclassifica ? QStringLiteral("NE") : QStringLiteral("EX");
+}
+
+QString TF_PontoControleRastreabilidade1::FormatarCracha(const Valor &sequenciaAbate)
+{
+    if (sequenciaAbate.isNull())
+        return QString();
+    return QStringLiteral("%1").arg(qRound64(sequenciaAbate.comoNumero()), 4, 10, QLatin1Char('0'));
+}
+
+void TF_PontoControleRastreabilidade1::VincularRegistroAbate()
+{
+    TRegistroAbate &r = RegistroAbate;
+    Consulta &q = Q_InsereRegistro;
+    if (q.sql() != SqlInsereRegistro)
+        q.setSql(SqlInsereRegistro);
+
+    if (valorIgual(r.sequenciaAbate, 0))
+        CalcularSequenciaAbate();
+
+    const bool etiquetaAqui = valorIgual(Parametros.metodoIdentificaAnimalAbate, "E")
+                              && valorIgual(Parametros.pontoLeituraCracha, 1);
+    q.setFloat(QStringLiteral("ID_REGISTRO_ABATE"), r.idRegistroAbate);
+    q.setData(QStringLiteral("DATA_ABATE"), Valor(DataAbate()));
+    q.setFloat(QStringLiteral("CODIGO_EMPRESA"), Parametros.defaultCompany);
+    q.setTexto(QStringLiteral("CRACHA"), etiquetaAqui ? Valor(FormatarCracha(r.sequenciaAbate)) : r.numeroCracha);
+    q.setTexto(QStringLiteral("NUMERO_BRINCO"), r.numeroBrinco);
+    q.setInteiro(QStringLiteral("ID_DIA"), r.DIA.idDIA);
+    q.setFloat(QStringLiteral("ID_LOTE_ABATE"), r.idLoteAbate);
+    q.setFloat(QStringLiteral("SEQUENCIA_ABATE"), r.sequenciaAbate);
+    q.setTexto(QStringLiteral("SEXO"), r.sexo.value);
+    q.setFloat(QStringLiteral("ID_IDADE"), r.idade.idFaixa);
+    q.setInteiro(QStringLiteral("IDADE_MESES"), r.idade.meses);
+    q.setInteiro(QStringLiteral("ID_RACA"), r.raca.idRaca);
+    q.setTexto(QStringLiteral("RESULTADO_CLASSIFICACAO"), r.resultadoClassificacao);
+    q.setInteiro(QStringLiteral("MANUAL"), Valor(operacaoTela.brincoManual));
+    q.setFloat(QStringLiteral("ID_LINHA_ABATE"), r.idLinhaAbate);
+    q.setFloat(QStringLiteral("ID_ESPECIE"), r.especie.idEspecieGado);
+    q.setFloat(QStringLiteral("ID_RECEBIMENTO_GADO"), r.id_recebimento_gado);
+    q.setTexto(QStringLiteral("TAG_RFID"), r.tagRFID);
+    q.setFloat(QStringLiteral("ID_TIPIFICACAO"), r.Tipificacao.idTipificacao);
+    q.setFloat(QStringLiteral("ID_QUALIDADE"), r.Qualidade.idQualidade);
+}
+
+// ---- Anomaly history --------------------------------------------------------------------
+
+bool TF_PontoControleRastreabilidade1::BrincoReal() const
+{
+    return !SiglaRastreabilidade.ehPseudoBrinco(RegistroAbate.numeroBrinco.comoTexto());
+}
+
+Valor TF_PontoControleRastreabilidade1::DesclassificaMotivoDestino(const QString &siglaMotivo)
+{
+    Consulta &q = Q_MotivoDesclassifica;
+    q.fechar();
+    if (q.sql().trimmed().isEmpty())
+        q.setSql(SqlMotivoDesclassifica);
+    q.setTexto(QStringLiteral("SIGLA_DESTINO"), RegistroAbate.destino.siglaDestinoAbate);
+    q.setTexto(QStringLiteral("SIGLA_MOTIVO"), Valor(siglaMotivo));
+    q.abrir();
+    if (q.vazia())
+        return Valor();
+    q.primeiro();
+    const Valor v = q.campo(QStringLiteral("DESCLASSIFICA"));
+    return v.isNull() ? Valor(0) : v;
+}
+
+void TF_PontoControleRastreabilidade1::InserirHistoricoAnomalia(const QString &resultado, const QString &motivo,
+                                                                 const QString &pontoControle)
+{
+    Consulta &q = Q_AuxiliarUpd;
+    const QString &sql = m_conexao.dialeto() == Dialeto::Oracle ? SqlAuxiliarUpdOracle : SqlAuxiliarUpdPortavel;
+    if (q.sql() != sql)
+        q.setSql(sql);
+    q.setFloat(QStringLiteral("ID_REGISTRO_ABATE"), RegistroAbate.idRegistroAbate);
+    q.setTexto(QStringLiteral("RESULTADO_CLASSIFICACAO"), Valor(resultado));
+    q.setTexto(QStringLiteral("MOTIVO_DESCLASSIFICACAO"), Valor(motivo));
+    q.setTexto(QStringLiteral("PONTO_CONTROLE"), Valor(pontoControle));
+    q.executar();
+}
+
+void TF_PontoControleRastreabilidade1::GravarHistoricoAnomalia()
+{
+    const TRegistroAbate &r = RegistroAbate;
+    const TAnomalia &a = r.anomalias;
+    const TSiglaRastreabilidade &s = SiglaRastreabilidade;
+    const QString resultado = r.resultadoClassificacao.comoTexto();
+    const bool brincoReal = BrincoReal();
+    const QString brinco = r.numeroBrinco.comoTexto();
+
+    // 1. No document for a real ear tag.
+    if (a.DIA.desclassifica() && brincoReal)
+        InserirHistoricoAnomalia(resultado, a.DIA.siglaMotivo);
+    // 2. Without ear tag, on a lot whose guides declare documents.
+    if (a.DIA.desclassificado && !r.numeroBrinco.isNull() && (brinco == s.SB || brinco == s.SB_EX)
+        && r.Gta.qtdDIAGTA > 0 && valorIgual(DesclassificaMotivoDestino(s.SB), 1))
+        InserirHistoricoAnomalia(QStringLiteral("NE"), s.SB);
+    // 3.
+    if (a.sexo.desclassifica() && brincoReal)
+        InserirHistoricoAnomalia(resultado, a.sexo.siglaMotivo);
+    // 4.
+    if (a.sexoRecebimento.desclassifica())
+        InserirHistoricoAnomalia(resultado, a.sexoRecebimento.siglaMotivo);
+    // 5.
+    if (a.idade.desclassifica() && brincoReal)
+        InserirHistoricoAnomalia(resultado, a.idade.siglaMotivo);
+    // 6. The chronology item carries no result of its own at this station:
+    // the row then takes the registration's result, as the others do.
+    if (a.cronologia.desclassifica())
+        InserirHistoricoAnomalia(a.cronologia.resultadoClassificacao.isEmpty() ? resultado
+                                                                                : a.cronologia.resultadoClassificacao,
+                                 a.cronologia.siglaMotivo);
+    // 7.
+    if (a.raca.desclassifica() && brincoReal)
+        InserirHistoricoAnomalia(resultado, a.raca.siglaMotivo);
+    // 8. Manual disqualification: the marked motives the destination lists.
+    if (a.desclassificadoCanaleta) {
+        const std::vector<TListaMarcavel::Item> itens = tela.dblkDesclassificacao.itens;
+        for (const TListaMarcavel::Item &item : itens) {
+            if (!item.marcado)
+                continue;
+            const Valor desclassifica = DesclassificaMotivoDestino(item.texto);
+            if (desclassifica.isNull())
+                continue;
+            InserirHistoricoAnomalia(valorIgual(desclassifica, 1) ? QStringLiteral("NE") : QStringLiteral("EX"),
+                                     item.texto);
+        }
+    }
+    // 9. Pre-slaughter anomalies found in the pens.
+    if (a.desclassificadoPreAbate && a.validarPreAbate && brincoReal) {
+        const TListaPreAbate itens = a.preAbate;
+        for (const TAnomaliaItem &item : itens)
+            if (valorIgual(DesclassificaMotivoDestino(item.siglaMotivo), 1))
+                InserirHistoricoAnomalia(item.resultadoClassificacao, item.siglaMotivo, QStringLiteral("CUR"));
+    }
+}
+
+// ---- Slaughter correlation ----------------------------------------------------------------
 
 void TF_PontoControleRastreabilidade1::EnviarCorrelacionamentoEcotrace()
 {
-    naoImplementado("EnviarCorrelacionamentoEcotrace");
+    DadosCorrelacionamento dados;
+    dados.codigoEmpresa = int(Parametros.defaultCompany.comoInteiro());
+    dados.idLoteAbate = RegistroAbate.idLoteAbate;
+    dados.idRegistroAbate = RegistroAbate.idRegistroAbate;
+    rastro::EnviarCorrelacionamentoEcotrace(m_conexao, dados);
 }
 
 } // namespace rastro
