@@ -1,0 +1,141 @@
+// The commit's correlation step against the local ECOTRACE service running
+// in this process: a correlation the service takes is committed with the
+// registration; one it refuses, or a service that cannot be reached, rolls
+// the registration and its history back, paints the message line red and
+// shows the error as the technical message.
+#include "confirmacao_apoio.h"
+
+#include "servico_ecotrace.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+
+using namespace rastro;
+using namespace rastro::teste;
+
+namespace {
+
+class CorrelacionamentoEstacaoTeste : public ConfirmacaoTeste {
+protected:
+    void SetUp() override
+    {
+        ConfirmacaoTeste::SetUp();
+        servico = std::make_unique<ServicoEcotrace>(CredenciaisEcotrace{
+            QString(), banco->opcoes().usuarioEcotrace, senhaEcotraceDemo(banco->opcoes())});
+        ASSERT_NE(servico->iniciar(0), 0);
+        apontarPara(servico->urlBase());
+        // FormShow's Q_TestaMetodo: the integration is configured.
+        e().Q_TestaMetodo.abrir();
+        ASSERT_FALSE(e().Q_TestaMetodo.vazia());
+        escolherLote();
+    }
+
+    void apontarPara(const QString &url)
+    {
+        Consulta q(conexao());
+        q.setSql(QStringLiteral("UPDATE ORBIS_MAT.INTEGRACAO_API SET URL = :URL WHERE NOME = 'ECOTRACE'"));
+        q.setTexto(QStringLiteral("URL"), Valor(url));
+        q.executar();
+    }
+
+    QList<RequisicaoRecebida> correlacoes() const
+    {
+        QList<RequisicaoRecebida> r;
+        for (const auto &req : servico->requisicoes())
+            if (ServicoEcotrace::operacaoDoCaminho(req.caminho) == QLatin1String("EnviaCorrelacionamentoAbate"))
+                r.append(req);
+        return r;
+    }
+
+    std::unique_ptr<ServicoEcotrace> servico;
+};
+
+TEST_F(CorrelacionamentoEstacaoTeste, CorrelacaoAceitaEConfirmada)
+{
+    prepararAnimal(QStringLiteral("BR5001"));
+    // The correlation's statement joins the registration's species.
+    e().RegistroAbate.especie.idEspecieGado = Valor(1);
+    const qint64 sequencia = proximaSequencia();
+    e().btnConfirmaClick();
+    EXPECT_EQ(t().lblMensagem.caption, QStringLiteral("CONFIRMADO!")) << t().lblMensagemTecnica.caption.toStdString();
+    ASSERT_EQ(registrosDoBrinco(QStringLiteral("BR5001")), 1);
+    const auto enviadas = correlacoes();
+    ASSERT_EQ(enviadas.size(), 1);
+    // The message was read inside the transaction: it carries the new row.
+    const QJsonObject corpo = QJsonDocument::fromJson(enviadas[0].corpo).object();
+    EXPECT_EQ(corpo.value(QStringLiteral("v_nr_sequencial")).toInteger(), sequencia);
+    EXPECT_EQ(corpo.value(QStringLiteral("v_dt_abate")).toString(), banco->dataAbate().toString(Qt::ISODate));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ORBIS_MAT.INTEGRACAO_LOG WHERE SITUACAO = 'Executada'")).comoInteiro(), 1);
+}
+
+struct CasoFalhaEcotrace {
+    const char *nome;
+    bool inalcancavel;   // nothing listens at the integration's address
+    int status;          // otherwise, the service answers the correlation with this status three times
+    QString mensagemTecnica; // empty: only the prefix is checked
+};
+
+class FalhaEcotraceTabela : public CorrelacionamentoEstacaoTeste,
+                            public ::testing::WithParamInterface<CasoFalhaEcotrace> {};
+
+TEST_P(FalhaEcotraceTabela, DesfazTudoEMantemOAnimal)
+{
+    const CasoFalhaEcotrace &c = GetParam();
+    if (c.inalcancavel) {
+        QTcpServer livre;
+        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
+        const quint16 porta = livre.serverPort();
+        livre.close();
+        apontarPara(QStringLiteral("http://127.0.0.1:%1").arg(porta));
+    } else {
+        RespostaRoteirizada r;
+        r.caminho = QStringLiteral("CorrelacionamentoAbate");
+        r.status = c.status;
+        r.corpo = "{\"error\":\"Escala n\\u00e3o encontrada\"}";
+        r.vezes = 3;
+        servico->adicionarRoteiro(r);
+    }
+    prepararAnimal(QStringLiteral("BR5002"));
+    TAnomalia &a = e().RegistroAbate.anomalias;
+    a.DIA.validar = a.DIA.desclassificado = true;
+    const qint64 registros = totalRegistros();
+    const qint64 historicoAntes = totalHistorico();
+
+    e().btnConfirmaClick();
+
+    EXPECT_EQ(t().lblMensagem.caption, QStringLiteral("Falha na Integração Ecotrace - Correlacionamento"));
+    EXPECT_EQ(t().lblMensagem.corFonte, Cor::Vermelho);
+    EXPECT_EQ(e().operacaoTela.atalhoAcionado, 123);
+    EXPECT_EQ(t().pnlAtalhoConfirma.cor, Cor::DestaqueAtalho);
+    if (c.mensagemTecnica.isEmpty())
+        EXPECT_TRUE(t().lblMensagemTecnica.caption.startsWith(QStringLiteral("Mensagem Técnica: ")));
+    else
+        EXPECT_EQ(t().lblMensagemTecnica.caption, QStringLiteral("Mensagem Técnica: ") + c.mensagemTecnica);
+    EXPECT_EQ(t().lblMensagemTecnica.corFonte, Cor::Branco);
+    EXPECT_EQ(t().lblMensagemTecnica.tamanhoFonte, 11);
+    EXPECT_EQ(totalRegistros(), registros);
+    EXPECT_EQ(totalHistorico(), historicoAntes);
+    EXPECT_FALSE(conexao().emTransacao());
+    const qint64 idFalho = e().RegistroAbate.idRegistroAbate.comoInteiro();
+    EXPECT_EQ(e().RegistroAbate.numeroBrinco.comoTexto(), QStringLiteral("BR5002"));
+    EXPECT_TRUE(e().RegistroAbate.anomalias.DIA.desclassificado);
+
+    // The service back: confirming again writes the animal with a new id.
+    servico->limparRoteiro();
+    apontarPara(servico->urlBase());
+    e().btnConfirmaClick();
+    EXPECT_EQ(t().lblMensagem.caption, QStringLiteral("CONFIRMADO!")) << t().lblMensagemTecnica.caption.toStdString();
+    ASSERT_EQ(registrosDoBrinco(QStringLiteral("BR5002")), 1);
+    const qint64 id = idDoBrinco(QStringLiteral("BR5002"));
+    EXPECT_GT(id, idFalho);
+    EXPECT_EQ(historico(id), (std::vector<LinhaHistorico>{{QStringLiteral("B#D.I.A."), QStringLiteral("NE"), QStringLiteral("CAL")}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, FalhaEcotraceTabela,
+    ::testing::Values(CasoFalhaEcotrace{"servicoRecusa", false, 500, QStringLiteral("Escala não encontrada")},
+                      CasoFalhaEcotrace{"servicoInalcancavel", true, 0, QString()}),
+    [](const ::testing::TestParamInfo<CasoFalhaEcotrace> &i) { return std::string(i.param.nome); });
+
+} // namespace
