@@ -349,6 +349,9 @@ public:
     bool ExisteClassificacaoPesagem(int codigoEmpresa, int idEspecieGado);
     bool SexoConfereGenero(int idEspecieGado, const QString &sexo);
     void CarregarCarimbos(double idLoteAbate);
+    // Q_Idade re-bound and opened on its first row: the band that holds an
+    // age in months (mes = 1) or the band of a code (mes = 0).
+    void AbrirFaixaIdade(int mes, const Valor &idadeMeses, const Valor &codigoIdade);
 
     // ==== Registration commit (ponto_controle_confirmacao.cpp) ======================
     // Sends the slaughter correlation of the registration just inserted.
