@@ -3,6 +3,7 @@
 #include "forms/aviso.h"
 #include "forms/base_forms.h"
 #include "station/pesquisa_lote.h"
+#include "ui/pesquisa_lote_dialogo.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,95 +18,6 @@
 namespace rastro {
 
 namespace {
-
-// TF_PontoControlePesquisaLote on screen: the grid of the day's lots,
-// "<F12> &Ok" and "<F11> &Cancela".
-class JanelaPesquisaLote : public TCF_Single_Form7 {
-public:
-    JanelaPesquisaLote(TF_PontoControlePesquisaLote &picker, QWidget *parent)
-        : TCF_Single_Form7(parent), m_picker(picker)
-    {
-        setObjectName(QStringLiteral("F_PontoControlePesquisaLote"));
-        setWindowTitle(picker.caption);
-        B_Sair->setText(picker.captionB_Sair);
-        B_Sair->setEnabled(picker.B_SairHabilitado);
-        B_Sair->setGeometry(0, 2, 100, 26);
-        B_Ok = new QToolButton(ToolBar1);
-        B_Ok->setObjectName(QStringLiteral("B_Ok"));
-        B_Ok->setText(picker.captionB_Ok);
-        B_Ok->setEnabled(picker.B_OkHabilitado);
-        B_Ok->setAutoRaise(true);
-        B_Ok->setGeometry(100, 2, 100, 26);
-        B_Ok->setFocusPolicy(Qt::NoFocus);
-        connect(B_Ok, &QToolButton::clicked, this, [this] { B_OkClick(); });
-
-        gridLotes = new QTableWidget(AreaCliente);
-        gridLotes->setObjectName(QStringLiteral("gridLotes"));
-        gridLotes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        gridLotes->setSelectionBehavior(QAbstractItemView::SelectRows);
-        gridLotes->setSelectionMode(QAbstractItemView::SingleSelection);
-        const Consulta &q = picker.Q_PesquisaLote;
-        gridLotes->setColumnCount(int(picker.colunas.size()));
-        gridLotes->setRowCount(q.quantidade());
-        QStringList titulos;
-        for (const auto &c : picker.colunas)
-            titulos << c.titulo;
-        gridLotes->setHorizontalHeaderLabels(titulos);
-        for (int r = 0; r < q.quantidade(); ++r)
-            for (int c = 0; c < int(picker.colunas.size()); ++c) {
-                const int i = q.indiceCampo(picker.colunas[size_t(c)].campo);
-                const QString texto = i >= 0 ? q.linhas()[size_t(r)][size_t(i)].comoTexto() : QString();
-                gridLotes->setItem(r, c, new QTableWidgetItem(texto));
-            }
-        gridLotes->resizeColumnsToContents();
-        if (q.quantidade() > 0)
-            gridLotes->selectRow(0);
-        connect(gridLotes, &QTableWidget::cellDoubleClicked, this, [this] { B_OkClick(); });
-        DefinirTamanho(900, 420);
-        gridLotes->setGeometry(AreaCliente->rect());
-    }
-
-    bool FormKeyDown(QKeyEvent *e) override
-    {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && B_Ok->isEnabled()) {
-            B_Ok->click();
-            return true;
-        }
-        if (e->key() == Qt::Key_Escape && B_Sair->isEnabled()) {
-            B_Sair->click();
-            return true;
-        }
-        if (e->key() == Qt::Key_F12 && B_Ok->isEnabled()) {
-            B_Ok->click();
-            return true;
-        }
-        if (e->key() == Qt::Key_F11 && B_Sair->isEnabled()) {
-            B_Sair->click();
-            return true;
-        }
-        return false;
-    }
-
-    void B_OkClick()
-    {
-        const int linha = gridLotes->currentRow();
-        if (linha >= 0)
-            m_picker.Q_PesquisaLote.irPara(linha);
-        accept();
-    }
-
-    void B_SairClick() override
-    {
-        TCF_Single_Form7::B_SairClick();
-        reject();
-    }
-
-    QToolButton *B_Ok = nullptr;
-    QTableWidget *gridLotes = nullptr;
-
-private:
-    TF_PontoControlePesquisaLote &m_picker;
-};
 
 // The serial component's port setup dialog.
 class JanelaConfiguracaoPorta : public QDialog {
@@ -215,7 +127,7 @@ std::optional<QString> DialogosQt::CaixaEntrada(const QString &titulo, const QSt
 
 bool DialogosQt::ExibirPesquisaLote(TF_PontoControlePesquisaLote &picker)
 {
-    JanelaPesquisaLote janela(picker, m_janela);
+    TJanelaPesquisaLote janela(picker, m_janela);
     return janela.exec() == QDialog::Accepted;
 }
 
