@@ -23,12 +23,13 @@ void ImpressoraVirtualProcesso::parar()
     }
 }
 
-bool ImpressoraVirtualProcesso::iniciar(QString *motivo, const QString &pasta)
+bool ImpressoraVirtualProcesso::iniciar(QString *motivo, const QString &pasta, bool opcoesRunScript)
 {
     m_pasta = pasta.isEmpty() ? m_dir.filePath(QStringLiteral("etiquetas")) : pasta;
     m_processo.setProcessChannelMode(QProcess::SeparateChannels);
     m_processo.start(QStringLiteral(RASTRO_LABEL_PRINTER_BIN),
-                     {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--pasta"), m_pasta});
+                     {opcoesRunScript ? QStringLiteral("--port") : QStringLiteral("--porta"), QStringLiteral("0"),
+                      opcoesRunScript ? QStringLiteral("--out") : QStringLiteral("--pasta"), m_pasta});
     if (!m_processo.waitForStarted(10000)) {
         *motivo = m_processo.errorString();
         return false;

@@ -12,7 +12,8 @@ public:
     ~ImpressoraVirtualProcesso();
     // Starts the tool on a free port, keeping labels in `pasta` (a temporary
     // folder when empty). False, with the reason, when it does not start.
-    bool iniciar(QString *motivo, const QString &pasta = QString());
+    // `opcoesRunScript`: the option names the run script passes (--port, --out).
+    bool iniciar(QString *motivo, const QString &pasta = QString(), bool opcoesRunScript = false);
     void parar();
     quint16 porta() const { return m_porta; }
     QString endereco() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(m_porta); }

@@ -231,6 +231,27 @@ TEST(LabelsAlvoRede, PortMappedToTheNetworkAndNumberingGoesOnAfterARestart)
     EXPECT_EQ(ImpressoraVirtualProcesso::ler(e[1]), QByteArray("segunda\r\n"));
 }
 
+TEST(LabelsAlvoRede, DemoPortsFileSendsEveryChooserPortToTheVirtualPrinter)
+{
+    const QString arquivo = QString::fromLocal8Bit(qgetenv("RASTRO_SOURCE_DIR"))
+                            + QStringLiteral("/tools/label_printer/demo-printer-ports.ini");
+    const auto cfg = ConfiguracaoPortasImpressora::carregar(arquivo);
+    for (const char *porta : {"TSPRN", "PRN", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3"}) {
+        const auto it = cfg.portas.find(QString::fromLatin1(porta));
+        ASSERT_NE(it, cfg.portas.end()) << porta;
+        EXPECT_EQ(it->second, QStringLiteral("tcp://127.0.0.1:9100")) << porta;
+    }
+
+    // The virtual printer started as the run script starts it, TSPRN mapped to it.
+    ImpressoraVirtualProcesso impressora;
+    QString motivo;
+    ASSERT_TRUE(impressora.iniciar(&motivo, QString(), true)) << motivo.toStdString();
+    ArquivoPortas portas("[portas]\nTSPRN=" + impressora.endereco().toUtf8() + "\n");
+    EnviarImpressora(QStringLiteral("^XA^XZ"), QStringLiteral("TSPRN"));
+    ASSERT_TRUE(impressora.aguardarEtiquetas(1));
+    EXPECT_EQ(ImpressoraVirtualProcesso::ler(impressora.etiquetas().value(0)), QByteArray("^XA^XZ\r\n"));
+}
+
 TEST(LabelsAlvoRede, PrinterGoneAfterConnectingIsASendOrCloseFailure)
 {
     // A listener that accepts and closes at once: the label cannot arrive.

@@ -3,6 +3,7 @@
 // 9100) and keeps each label it receives as a file in a folder.
 //
 //   rastro-label-printer [--porta 9100] [--pasta ./etiquetas] [--endereco 127.0.0.1]
+//   (also --port, --out and --address)
 //
 // The first line on standard output reports the address actually listened
 // on (with --porta 0 the system picks a free port).
@@ -21,11 +22,11 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Impressora de etiquetas virtual (porta TCP bruta)"));
     parser.addHelpOption();
-    const QCommandLineOption optPorta(QStringLiteral("porta"), QStringLiteral("Porta TCP (0 = qualquer livre)."),
+    const QCommandLineOption optPorta(QStringList{QStringLiteral("porta"), QStringLiteral("port")}, QStringLiteral("Porta TCP (0 = qualquer livre)."),
                                       QStringLiteral("porta"), QStringLiteral("9100"));
-    const QCommandLineOption optPasta(QStringLiteral("pasta"), QStringLiteral("Pasta onde as etiquetas são gravadas."),
+    const QCommandLineOption optPasta(QStringList{QStringLiteral("pasta"), QStringLiteral("out")}, QStringLiteral("Pasta onde as etiquetas são gravadas."),
                                       QStringLiteral("pasta"), QStringLiteral("etiquetas"));
-    const QCommandLineOption optEndereco(QStringLiteral("endereco"),
+    const QCommandLineOption optEndereco(QStringList{QStringLiteral("endereco"), QStringLiteral("address")},
                                          QStringLiteral("Endereço em que ouvir (padrão: só esta máquina)."),
                                          QStringLiteral("endereco"), QStringLiteral("127.0.0.1"));
     parser.addOptions({optPorta, optPasta, optEndereco});
