@@ -26,6 +26,7 @@ const QString MsgSemClassificacaoPesagem =
 const QString MsgSexoDifereGenero = QStringLiteral("Sexo informado difere do Sexo do Gênero Selecionado!");
 const QString MsgInformeCarimbo = QStringLiteral("Informe o CARIMBO para poder CONFIRMAR!");
 const QString MsgConfirmado = QStringLiteral("CONFIRMADO!");
+const QString MsgLoteEncerrado = QStringLiteral("LOTE ENCERRADO!");
 const QString PrefixoMensagemTecnica = QStringLiteral("Mensagem Técnica: ");
 
 const QString SequenceRegistroAbate = QStringLiteral("ORBIS_PEC.SQ_REGISTRO_ABATE");
@@ -240,7 +241,10 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
         operacaoTela.atalhoAcionado = Atalho::Confirmado;
         ExecutarAtalho();
         LimparRFID();
-        tela.lblMensagem.caption = MsgConfirmado;
+        // The animal that closed its lot leaves "LOTE ENCERRADO!" (red) on
+        // the line: the operator must see that the lot is complete.
+        if (tela.lblMensagem.caption != MsgLoteEncerrado)
+            tela.lblMensagem.caption = MsgConfirmado;
         return true;
     } catch (const std::exception &e) {
         try {

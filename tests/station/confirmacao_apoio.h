@@ -1,8 +1,8 @@
 #pragma once
 // Fixture of the registration-commit tests: the station over a fresh demo
 // database (tests/support/banco_teste.h), with scripted dialogs, its
-// parameters set by the test, and demo lot 4 of the demo day (destination
-// "UE", company 1) loaded as the lot steps load it.
+// parameters set by the test, and a lot of the demo day (company 1, no
+// registration yet, the most heads) loaded as the lot steps load it.
 #include "support/banco_teste.h"
 
 #include "db/consulta.h"
@@ -18,12 +18,13 @@
 #include <memory>
 #include <optional>
 
-namespace rastro::teste {
-
+// Readable texts in failure messages.
 inline void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }
+
+namespace rastro::teste {
 
 // Dialogs with scripted answers; every call is recorded.
 class DialogosConfirmacao : public TDialogos {
@@ -31,8 +32,9 @@ public:
     QStringList avisos;
     QStringList mensagens;
     QStringList erros;
-    // The lot picker: the row to choose (nullopt: cancel).
-    std::deque<std::optional<int>> escolhasLote;
+    // The lot picker: plays the operator on the open picker and returns OK
+    // or cancel. Unset: cancel.
+    std::function<bool(TF_PontoControlePesquisaLote &)> pesquisaLote;
 
     void MostrarAviso(const QString &texto, int, bool) override { avisos << texto.trimmed(); }
     int CaixaMensagem(const QString &, const QString &texto, TIconeMensagem, TBotoesMensagem) override
@@ -46,17 +48,13 @@ public:
     }
     bool ExibirPesquisaLote(TF_PontoControlePesquisaLote &picker) override
     {
-        if (escolhasLote.empty())
-            return false;
-        const std::optional<int> linha = escolhasLote.front();
-        escolhasLote.pop_front();
-        if (!linha)
-            return false;
-        picker.Q_PesquisaLote.irPara(*linha);
-        return true;
+        return pesquisaLote ? pesquisaLote(picker) : false;
     }
     void MostrarErro(const QString &mensagem) override { erros << mensagem; }
     bool configurarPorta(ConfiguracaoPortaSerial &) override { return false; }
+    // The printer chooser and the graphics sender (not used by these tests).
+    std::optional<QString> ExibirImpressora(const QString &) { return std::nullopt; }
+    void ExibirImpressaoGrf(Conexao &) {}
 };
 
 // One anomaly-history row as written.
@@ -73,7 +71,8 @@ inline void PrintTo(const LinhaHistorico &l, std::ostream *os)
 
 class ConfirmacaoTeste : public ::testing::Test {
 protected:
-    static constexpr int LoteUE = 4; // demo lot of the day, destination "UE", 35 heads
+    // The lot of the tests: of the demo day, company 1, without registrations.
+    qint64 loteTeste = 0;
 
     void SetUp() override
     {
@@ -106,6 +105,19 @@ protected:
         a.idade.siglaMotivo = QStringLiteral("I#D.I.A.");
         a.raca.siglaMotivo = QStringLiteral("R#D.I.A.");
         a.sexoRecebimento.siglaMotivo = QStringLiteral("S#RECEB");
+
+        Consulta q(conexao());
+        q.setSql(QStringLiteral(
+            "SELECT L.ID_LOTE_ABATE FROM ORBIS_PEC.LOTE_ABATE L "
+            "JOIN ORBIS_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO "
+            "WHERE O.CODIGO_EMPRESA = 1 AND L.DATA = :D "
+            "AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE R WHERE R.ID_LOTE_ABATE = L.ID_LOTE_ABATE) "
+            "ORDER BY (SELECT SUM(C.QUANTIDADE) FROM ORBIS_PEC.LOTE_ABATE_CURRAL C "
+            "WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE) DESC, L.ID_LOTE_ABATE"));
+        q.setData(QStringLiteral("D"), Valor(banco->dataAbate()));
+        q.abrir();
+        ASSERT_FALSE(q.vazia()) << "the demo day has no open lot of company 1";
+        loteTeste = q.campo(0).comoInteiro();
     }
 
     Conexao &conexao() { return banco->conexao(); }
@@ -113,13 +125,14 @@ protected:
     TTela &t() { return estacao->tela; }
 
     // The lot chosen, as the lot steps leave it.
-    void escolherLote(int lote = LoteUE)
+    void escolherLote()
     {
+        const qint64 lote = loteTeste;
         TF_PontoControleRastreabilidade1 &f = e();
         f.RegistroAbate.idLoteAbate = Valor(lote);
         f.operacaoTela.selecionouLoteAbate = true;
         f.AtualizarLote();
-        f.CarregarSiglasRastreabilidade(lote);
+        f.CarregarSiglasRastreabilidade(double(lote));
         f.CalcularSequenciaAbate();
     }
 

@@ -149,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChecagensTeste, TagRFIDJaLidaNoLoteParaSemMudarOAtalho)
 {
     executar(QStringLiteral("INSERT INTO ORBIS_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, "
-                            "ID_LOTE_ABATE, SEQUENCIA_ABATE, TAG_RFID) VALUES (99000001, '2001-01-01 00:00:00', 1, 4, "
-                            "1, '982000111222333')"));
+                            "ID_LOTE_ABATE, SEQUENCIA_ABATE, TAG_RFID) VALUES (99000001, '2001-01-01 00:00:00', 1, %1, "
+                            "1, '982000111222333')").arg(loteTeste));
     e().parametroPeriferico.AtivaLeitor2 = 1;
     e().RegistroAbate.tagRFID = Valor(QStringLiteral("982000111222333"));
     e().operacaoTela.atalhoAcionado = 118;
@@ -520,7 +520,7 @@ TEST_F(ConfirmacaoTeste, ColunasDoRegistro)
     EXPECT_EQ(q.campo(QStringLiteral("CODIGO_EMPRESA")).comoInteiro(), 1);
     EXPECT_EQ(q.campo(QStringLiteral("CRACHA")).comoTexto(), QStringLiteral("C9"));
     EXPECT_EQ(q.campo(QStringLiteral("ID_DIA")).comoInteiro(), dia.comoInteiro());
-    EXPECT_EQ(q.campo(QStringLiteral("ID_LOTE_ABATE")).comoInteiro(), LoteUE);
+    EXPECT_EQ(q.campo(QStringLiteral("ID_LOTE_ABATE")).comoInteiro(), loteTeste);
     EXPECT_EQ(q.campo(QStringLiteral("SEQUENCIA_ABATE")).comoInteiro(), sequencia);
     EXPECT_EQ(q.campo(QStringLiteral("SEXO")).comoTexto(), QStringLiteral("F"));
     EXPECT_EQ(q.campo(QStringLiteral("ID_IDADE")).comoInteiro(), 3);
