@@ -132,7 +132,10 @@ void TF_Aviso::FormShow()
             // Sound is a courtesy: any failure is ignored.
         }
     }
-    QApplication::processEvents();
+    // Painted at once, without running queued events: an event that closed
+    // the dialog here, before its modal loop starts, would leave that loop
+    // waiting for ever.
+    repaint();
 }
 
 void MostrarAviso(const QString &texto, int tamanhoFonte, bool disparaSomErro, QWidget *parent)

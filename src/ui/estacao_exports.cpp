@@ -1,32 +1,42 @@
-// The station's C entry point of the module (see frame/rastro_modulo.h).
+// The station's C entry point of the module (see frame/rastro_modulo.h),
+// inside the frame's entry-point boundary. Loading the module registers the
+// window layer with the frame: the application object it needs (a
+// QApplication, for hosts without one) and the closing of the station
+// windows among LibExit's steps, before the connection is freed.
+#include "frame/entrada_modulo.h"
 #include "frame/rastro_modulo.h"
-
-#include "db/erro.h"
 #include "ui/estacao.h"
 
-#include <QByteArray>
-#include <QDebug>
+#include <QApplication>
+
+namespace {
+
+QCoreApplication *criarAplicacaoJanelas(int &argc, char **argv)
+{
+    return new QApplication(argc, argv);
+}
+
+// Only stores two function pointers (the frame keeps them in constant-
+// initialised storage), so the order of static initialisation is harmless.
+const bool g_registrado = [] {
+    rastro::RegistrarCriadorAplicacao(&criarAplicacaoJanelas);
+    rastro::RegistrarFinalizacaoModulo(&rastro::FecharJanelasEstacao);
+    return true;
+}();
+
+} // namespace
 
 extern "C" {
 
 // Opens the station window; the first argument is ignored, `modal` non-zero
-// opens it modally. Returns RASTRO_OK, or RASTRO_ERRO after logging the
-// failure (the module's UltimoErro is kept by the frame's entry points).
+// opens it modally (after the clock check).
 RASTRO_API int RASTRO_CALL Ex_F_PontoControleRastreabilidade1(void *, unsigned char modal)
 {
-    try {
+    (void)g_registrado;
+    return rastro::ExecutarEntrada("Ex_F_PontoControleRastreabilidade1", [&] {
+        rastro::GarantirAplicacao();
         rastro::AbrirEstacao(modal != 0);
-        return RASTRO_OK;
-    } catch (const rastro::AbortoSilencioso &) {
-        return RASTRO_ABORTO_SILENCIOSO;
-    } catch (const rastro::Erro &e) {
-        qWarning().noquote() << "Ex_F_PontoControleRastreabilidade1 falhou:" << e.mensagem();
-    } catch (const std::exception &e) {
-        qWarning() << "Ex_F_PontoControleRastreabilidade1 falhou:" << e.what();
-    } catch (...) {
-        qWarning() << "Ex_F_PontoControleRastreabilidade1 falhou.";
-    }
-    return RASTRO_ERRO;
+    });
 }
 
 } // extern "C"

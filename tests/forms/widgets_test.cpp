@@ -28,8 +28,8 @@ QApplication &aplicacao()
     static int argc = 1;
     static char nome[] = "forms_widgets_test";
     static char *argv[] = {nome, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication *app = new QApplication(argc, argv);
+    return *app;
 }
 
 class Widgets : public testing::Test {
