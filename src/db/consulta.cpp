@@ -326,6 +326,9 @@ int Consulta::executar()
         while (r.isSelect() && r.next()) {
         }
     });
+    // A block that ends with COMMIT ends the open transaction, as on Oracle.
+    if (m_conexao.emTransacao() && traduzirSql(m_sql, m_conexao.dialeto()).confirmar)
+        m_conexao.confirmarTransacao();
     return n;
 }
 

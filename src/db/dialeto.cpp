@@ -16,6 +16,7 @@
 //   SCHEMA.F(args)               -> SCHEMA__F(args)                    (SQLite)
 //   BEGIN call; END;             -> SELECT call
 //   BEGIN statement; END;        -> statement
+//   BEGIN statement; COMMIT; END; -> statement, with SqlTraduzido::confirmar set
 //   SET ROLE r IDENTIFIED BY p   -> SELECT RASTRO_SET_ROLE('R', 'p')
 //   CAST(x AS VARCHAR2(n))       -> SUBSTR(CAST(x AS TEXT), 1, n)
 //   DELETE table                 -> DELETE FROM table
@@ -25,7 +26,7 @@
 //   TRIM( / LEAST( / GREATEST(   -> rastro.trim( / rastro.least( / rastro.greatest(        (PostgreSQL)
 //   :name                        -> ?  (names kept in order for binding)
 // and refuses "(+)", ROWNUM, CONNECT BY, DECLARE blocks and blocks with more
-// than one statement.
+// than one statement (a closing COMMIT aside).
 
 namespace rastro {
 
@@ -163,6 +164,51 @@ QString citarLiteral(const QString &s)
     return u'\'' + r + u'\'';
 }
 
+// The statements of an anonymous block "BEGIN ... END", split on the
+// top-level ";", without the empty ones.
+std::vector<std::vector<Token>> comandosBloco(const std::vector<Token> &t, int begin)
+{
+    int fim = -1;
+    for (int k = int(t.size()) - 1; k > begin; --k) {
+        if (t[k].eh("END")) {
+            fim = k;
+            break;
+        }
+    }
+    if (fim < 0)
+        throw ErroBanco(QStringLiteral("Bloco PL/SQL sem END"));
+    std::vector<Token> corpo(t.begin() + begin + 1, t.begin() + fim);
+    std::vector<std::vector<Token>> comandos(1);
+    int nivel = 0;
+    for (const Token &k : corpo) {
+        if (k.simbolo(u'('))
+            ++nivel;
+        if (k.simbolo(u')'))
+            --nivel;
+        if (nivel == 0 && k.simbolo(u';')) {
+            comandos.emplace_back();
+            continue;
+        }
+        comandos.back().push_back(k);
+    }
+    std::vector<std::vector<Token>> uteis;
+    for (auto &c : comandos)
+        if (proximo(c, 0) >= 0)
+            uteis.push_back(c);
+    return uteis;
+}
+
+// "COMMIT" or "COMMIT WORK".
+bool ehCommit(const std::vector<Token> &c)
+{
+    std::vector<const Token *> palavras;
+    for (const Token &k : c)
+        if (!k.vazio())
+            palavras.push_back(&k);
+    return (palavras.size() == 1 && palavras[0]->eh("COMMIT"))
+           || (palavras.size() == 2 && palavras[0]->eh("COMMIT") && palavras[1]->eh("WORK"));
+}
+
 class Tradutor {
 public:
     explicit Tradutor(Dialeto d) : m_d(d) {}
@@ -186,41 +232,20 @@ public:
                 throw ErroBanco(QStringLiteral("Comando SET não suportado: ") + oracle.simplified().left(40));
         } else
             sql = comando(std::vector<Token>(t.begin() + p, t.end()), true);
-        return {sql.trimmed(), m_parametros};
+        return {sql.trimmed(), m_parametros, m_confirmar};
     }
 
 private:
     QString bloco(const std::vector<Token> &t, int begin)
     {
-        // BEGIN <one statement or call> ; END ;
-        int fim = -1;
-        for (int k = int(t.size()) - 1; k > begin; --k) {
-            if (t[k].eh("END")) {
-                fim = k;
-                break;
-            }
+        // BEGIN <one statement or call> ; [COMMIT ;] END ;
+        std::vector<std::vector<Token>> uteis = comandosBloco(t, begin);
+        if (uteis.size() >= 2 && ehCommit(uteis.back())) {
+            uteis.pop_back();
+            m_confirmar = true;
+        } else if (uteis.size() == 1 && ehCommit(uteis.back())) {
+            throw ErroBanco(QStringLiteral("Bloco PL/SQL só com COMMIT não é suportado neste banco; use confirmarTransacao"));
         }
-        if (fim < 0)
-            throw ErroBanco(QStringLiteral("Bloco PL/SQL sem END"));
-        std::vector<Token> corpo(t.begin() + begin + 1, t.begin() + fim);
-        // split on top-level ';'
-        std::vector<std::vector<Token>> comandos(1);
-        int nivel = 0;
-        for (const Token &k : corpo) {
-            if (k.simbolo(u'('))
-                ++nivel;
-            if (k.simbolo(u')'))
-                --nivel;
-            if (nivel == 0 && k.simbolo(u';')) {
-                comandos.emplace_back();
-                continue;
-            }
-            comandos.back().push_back(k);
-        }
-        std::vector<std::vector<Token>> uteis;
-        for (auto &c : comandos)
-            if (proximo(c, 0) >= 0)
-                uteis.push_back(c);
         if (uteis.size() != 1)
             throw ErroBanco(QStringLiteral("Bloco PL/SQL com mais de um comando não é suportado neste banco; use a variante portável do comando"));
         auto &c = uteis.front();
@@ -531,6 +556,7 @@ private:
     }
 
     Dialeto m_d;
+    bool m_confirmar = false;
     QStringList m_parametros;
 };
 
@@ -548,9 +574,19 @@ SqlTraduzido traduzirSql(const QString &oracle, Dialeto d)
     if (d == Dialeto::Oracle) {
         // Only the parameter names are needed; the text goes unchanged.
         SqlTraduzido r{oracle, {}};
-        for (const auto &k : tokenizar(oracle))
+        const std::vector<Token> t = tokenizar(oracle);
+        for (const auto &k : t)
             if (k.tipo == TipoToken::Parametro)
                 r.parametros << k.texto.toUpper();
+        const int p = proximo(t, 0);
+        if (p >= 0 && t[p].eh("BEGIN")) {
+            try {
+                const auto comandos = comandosBloco(t, p);
+                r.confirmar = comandos.size() >= 2 && ehCommit(comandos.back());
+            } catch (const ErroBanco &) {
+                // A malformed block is the server's to refuse.
+            }
+        }
         return r;
     }
     return Tradutor(d).traduzir(oracle);

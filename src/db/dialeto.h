@@ -15,6 +15,11 @@ struct SqlTraduzido {
     QString sql;             // text for the engine, parameters as positional '?'
                              // (Oracle keeps its ':name' parameters)
     QStringList parametros;  // parameter names (upper case) in positional order
+    // The text is an anonymous block whose last statement is COMMIT
+    // ("BEGIN insert ...; COMMIT; END;"): the engines get the statement
+    // alone, and whoever runs it commits the connection's open transaction
+    // afterwards (Consulta::executar does).
+    bool confirmar = false;
 };
 
 // Throws ErroBanco naming the construct that cannot be translated.
