@@ -9,6 +9,7 @@
 
 namespace rastro {
 
+class Conexao;
 class TF_PontoControlePesquisaLote;
 
 enum class TIconeMensagem { Nenhum, Informacao, Aviso, Erro, Pergunta };
@@ -49,6 +50,22 @@ public:
     // The toolkit's default error display, for an error that escapes an
     // event handler.
     virtual void MostrarErro(const QString &mensagem) = 0;
+
+    // The printer chooser TF_Impressora, modal, over the station's label
+    // port: the port chosen with OK (empty when no item is selected), or
+    // nullopt when it was left with "&Sair". The window's dialogs (src/ui)
+    // show it; an implementation without it answers as if left with "&Sair".
+    virtual std::optional<QString> ExibirImpressora(const QString &portaAtual)
+    {
+        Q_UNUSED(portaAtual);
+        return std::nullopt;
+    }
+
+    // The printer-graphics sender TF_ImpressaoGRF7, modal, on the station's
+    // connection; key 99 of ORBIS.CLAUSULA_IN holds the label layout. The
+    // window's dialogs (src/ui) show it; an implementation without it sends
+    // nothing, as if the sender were closed at once.
+    virtual void ExibirImpressaoGrf(Conexao &conexao) { Q_UNUSED(conexao); }
 };
 
 } // namespace rastro

@@ -1,11 +1,15 @@
 // Label printing and the printer and printer-graphics buttons.
 // The label print itself is src/labels (ImpressaoEtiquetaEstacao); these
 // methods hand it the window. The printer chooser and the graphics sender
-// still raise "<name> ainda não implementado".
+// are dialogs (TDialogos) over src/labels (porta_impressao.h, impressao_grf.h).
 #include "station/ponto_controle.h"
 
 #include "db/erro.h"
+#include "frame/rotinas.h"
 #include "labels/impressao_estacao.h"
+#include "labels/impressao_grf.h"
+
+#include <QVariant>
 
 namespace rastro {
 
@@ -71,21 +75,18 @@ void TF_PontoControleRastreabilidade1::B_SegundaViaClick()
     ImpressaoEtiquetaEstacao(conexao(), t, segundaVia, ultimaEtiqueta).B_SegundaViaClick(dadosEtiqueta(*this));
 }
 
-namespace {
-[[noreturn]] void naoImplementado(const char *nome)
-{
-    throw Erro(QStringLiteral("%1 ainda não implementado").arg(QString::fromLatin1(nome)));
-}
-} // namespace
-
 void TF_PontoControleRastreabilidade1::B_ImpressoraClick()
 {
-    naoImplementado("B_ImpressoraClick");
+    // The chosen port holds until the window closes; nothing is stored.
+    if (const std::optional<QString> porta = dialogos().ExibirImpressora(Parametros.portaImpressora))
+        Parametros.portaImpressora = *porta;
 }
 
 void TF_PontoControleRastreabilidade1::B_CarregarGRFClick()
 {
-    naoImplementado("B_CarregarGRFClick");
+    LimparClausulaIn(conexao(), kChaveLayoutsGrf);
+    InserirClausulaIn(conexao(), kChaveLayoutsGrf, QVariant(Layout_EXP_GRF()));
+    dialogos().ExibirImpressaoGrf(conexao());
 }
 
 } // namespace rastro

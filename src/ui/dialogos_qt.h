@@ -21,6 +21,10 @@ public:
     bool ExibirPesquisaLote(TF_PontoControlePesquisaLote &picker) override;
     void MostrarErro(const QString &mensagem) override;
     bool configurarPorta(ConfiguracaoPortaSerial &config) override;
+    // The printer chooser and the printer-graphics sender
+    // (dialogos_impressao_qt.cpp).
+    std::optional<QString> ExibirImpressora(const QString &portaAtual) override;
+    void ExibirImpressaoGrf(Conexao &conexao) override;
 
 private:
     QWidget *m_janela;

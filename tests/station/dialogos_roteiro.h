@@ -64,6 +64,25 @@ public:
         return false;
     }
 
+    // The printer chooser: the ports it was opened with, and its answers
+    // (default: left with "&Sair").
+    QStringList portasImpressoraExibidas;
+    std::deque<std::optional<QString>> respostasImpressora;
+    std::optional<QString> ExibirImpressora(const QString &portaAtual) override
+    {
+        portasImpressoraExibidas << portaAtual;
+        return proximo(respostasImpressora, std::optional<QString>());
+    }
+    // The printer-graphics sender: counted, and handed to a test's script.
+    int impressoesGrf = 0;
+    std::function<void(Conexao &)> roteiroImpressaoGrf;
+    void ExibirImpressaoGrf(Conexao &conexao) override
+    {
+        ++impressoesGrf;
+        if (roteiroImpressaoGrf)
+            roteiroImpressaoGrf(conexao);
+    }
+
 private:
     template <class T>
     static T proximo(std::deque<T> &fila, T padrao)
