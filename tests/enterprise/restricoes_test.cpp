@@ -126,8 +126,6 @@ TEST(EnterpriseRestricoes, DesfazerTransacaoNaoDeixaNadaEmNenhumEsquema)
         QStringLiteral("BEGIN ORBIS_VEN.PKG_LAYOUT_EXP.SETAR_DATA_UTILIZACAO(1); END;"),
         QStringLiteral("INSERT INTO ORBIS_PCP.ARQUIVOS_GRF_IMPRESSAO (ID_ARQUIVOS_GRF_IMPRESSAO, ID_ARQUIVOS_GRF, DESCRICAO_PACOTE, "
                        "NOME_ARQUIVO, DATA_IMPRESSAO) VALUES (ORBIS_PCP.SQ_ARQUIVOS_GRF_IMPRESSAO.NEXTVAL, 1, 'P', 'A.GRF', SYSDATE)"),
-        QStringLiteral("BEGIN ORBIS_MAT.PKG_INTEGRACAO_LOG.INSERIR_LOG_ECOTRACE(1, '01/02/2030  10:00:00', 'X', 1, 'Executada', "
-                       "'{}', '{}', 'ok'); END;"),
     };
     // Ends normally: rolled back on request.
     c.iniciarTransacao();
@@ -158,6 +156,23 @@ TEST(EnterpriseRestricoes, DesfazerTransacaoNaoDeixaNadaEmNenhumEsquema)
     EXPECT_EQ(contar(outra, QStringLiteral("SELECT COUNT(*) FROM ORBIS_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 990101")), 0);
     c.confirmarTransacao();
     EXPECT_EQ(contar(outra, QStringLiteral("SELECT COUNT(*) FROM ORBIS_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 990101")), 1);
+}
+
+// The integration log is an autonomous transaction: an exchange logged while
+// a registration was being written stays logged when the registration rolls back.
+TEST(EnterpriseRestricoes, LogDeIntegracaoSobreviveAoDesfazer)
+{
+    BancoDemoTeste banco;
+    Conexao &c = banco.conexao();
+    const QString contarLog = QStringLiteral("SELECT COUNT(*) FROM ORBIS_MAT.INTEGRACAO_LOG");
+    const qint64 logsAntes = contar(c, contarLog);
+    c.iniciarTransacao();
+    executar(c, registro(990201, "2030-02-02 00:00:00", 1, 1));
+    executar(c, QStringLiteral("BEGIN ORBIS_MAT.PKG_INTEGRACAO_LOG.INSERIR_LOG_ECOTRACE(1, '02/02/2030  10:00:00', 'X', 1, "
+                               "'Falha na Execução', '{}', '{}', 'erro'); END;"));
+    c.desfazerTransacao();
+    EXPECT_EQ(contar(c, QStringLiteral("SELECT COUNT(*) FROM ORBIS_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 990201")), 0);
+    EXPECT_EQ(contar(c, contarLog), logsAntes + 1);
 }
 
 } // namespace

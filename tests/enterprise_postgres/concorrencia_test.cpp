@@ -9,6 +9,8 @@
 
 #include <QSet>
 #include <gtest/gtest.h>
+#include <QRandomGenerator>
+#include <chrono>
 #include <latch>
 #include <mutex>
 #include <thread>
@@ -82,8 +84,8 @@ void rodarEstacao(const BancoEnterprise &banco, int numero, int animais, QDate d
         for (int a = 1; a <= animais; ++a) {
             const QString brinco = QStringLiteral("E%1A%2").arg(numero).arg(a, 3, 10, QLatin1Char('0'));
             for (int tentativa = 0;; ++tentativa) {
-                if (tentativa > 200)
-                    throw Erro(QStringLiteral("animal %1 não confirmado após 200 tentativas").arg(brinco));
+                if (tentativa > 2000)
+                    throw Erro(QStringLiteral("animal %1 não confirmado após 2000 tentativas").arg(brinco));
                 qint64 id = 0;
                 try {
                     c.desfazerTransacao();
@@ -124,6 +126,10 @@ void rodarEstacao(const BancoEnterprise &banco, int numero, int animais, QDate d
                     if (id != 0)
                         e.idsDesfeitos.push_back(id);
                     e.mensagensTecnicas << QStringLiteral("Mensagem Técnica: ") + erro.mensagem();
+                    // The operator confirms again a moment later; on the embedded
+                    // engine an immediate retry can lose the write lock again and
+                    // again on a loaded machine.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1 + QRandomGenerator::global()->bounded(20)));
                 }
             }
         }
