@@ -187,6 +187,7 @@ TJanelaEstacao::TJanelaEstacao(Conexao &conexao, TDialogos &dialogos, QWidget *p
 
 TJanelaEstacao::~TJanelaEstacao()
 {
+    m_destruindo = true;
     // No application signal or key may reach a window being destroyed.
     QObject::disconnect(qApp, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
@@ -657,6 +658,8 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
 
 void TJanelaEstacao::evento(const std::function<void()> &f)
 {
+    if (m_destruindo)
+        return;
     m_estacao->ExecutarTratado(f);
     if (!m_fechado)
         Renderizar();

@@ -75,6 +75,9 @@ private:
     bool m_renderizando = false;
     bool m_mostrado = false;
     bool m_fechado = false;
+    // Set by the destructor: the base window hides its children after the
+    // station is gone, and a closing list must not reach it then.
+    bool m_destruindo = false;
     bool m_reenviando = false; // a key replaced by the station's handlers
 };
 
