@@ -138,11 +138,16 @@ void Consulta::adicionarLinha(const QString &linha)
 
 QStringList Consulta::nomesParametros() const
 {
-    QStringList r;
-    for (const QString &n : traduzirSql(m_sql, Dialeto::Oracle).parametros)
-        if (!r.contains(n))
-            r << n;
-    return r;
+    // Binding calls this once per parameter: the names are read once per text.
+    if (m_nomesDoSql != m_sql || m_nomesDoSql.isNull()) {
+        QStringList r;
+        for (const QString &n : traduzirSql(m_sql, Dialeto::Oracle).parametros)
+            if (!r.contains(n))
+                r << n;
+        m_nomesParametros = r;
+        m_nomesDoSql = m_sql.isNull() ? QStringLiteral("") : m_sql;
+    }
+    return m_nomesParametros;
 }
 
 void Consulta::setParametro(const QString &nomeOriginal, TipoParametro tipo, const Valor &v)

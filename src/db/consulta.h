@@ -102,6 +102,8 @@ private:
         bool definido = false;
     };
     std::vector<Param> m_params;
+    mutable QString m_nomesDoSql;         // the text m_nomesParametros was read from
+    mutable QStringList m_nomesParametros;
     bool m_ativa = false;
     QStringList m_campos;
     std::vector<TipoCampo> m_tipos;
