@@ -4,6 +4,7 @@
 #include "consulta.h"
 #include "dialeto.h"
 #include "erro.h"
+#include "apoio_db.h"
 #include "motor_sqlite.h"
 
 #include <QCoreApplication>
@@ -58,25 +59,11 @@ TEST(BlocoCommitRecusa, CommitSozinhoOuNoMeioERecusado)
         EXPECT_THROW(traduzirSql(QString::fromUtf8(c), Dialeto::Sqlite), ErroBanco) << c;
 }
 
-void garantirApp()
-{
-    static int argc = 1;
-    static char nome[] = "t";
-    static char *argv[] = {nome, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
-class BlocoCommitSqlite : public ::testing::Test {
+class BlocoCommitSqlite : public teste::BancoVazioTeste {
 protected:
     void SetUp() override
     {
-        garantirApp();
-        ASSERT_TRUE(dir.isValid());
-        p.banco = dir.filePath(QStringLiteral("teste.db"));
-        p.usuario = QStringLiteral("operador");
-        p.criarSeAusente = true;
-        c.abrir(p);
+        abrirBanco(QStringLiteral("operador"));
         c.executarDireto(QStringLiteral("CREATE TABLE ORBIS_PCP.LOG (ID NUMBER PRIMARY KEY, QUANDO DATE, QUEM VARCHAR2(30))"));
         c.executarDireto(QStringLiteral("CREATE TABLE ORBIS.OUTRA (X NUMBER)"));
         criarSequencia(c, QStringLiteral("ORBIS_PCP.SQ_LOG"), 5);
@@ -89,10 +76,6 @@ protected:
         q.abrir();
         return q.campo(0).comoInteiro();
     }
-
-    QTemporaryDir dir;
-    ParametrosConexao p;
-    Conexao c;
 };
 
 const QString kBloco = QStringLiteral(

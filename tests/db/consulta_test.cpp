@@ -2,6 +2,7 @@
 #include "conexao.h"
 #include "consulta.h"
 #include "erro.h"
+#include "apoio_db.h"
 #include "motor_sqlite.h"
 
 #include <QCoreApplication>
@@ -11,32 +12,15 @@
 using namespace rastro;
 
 namespace {
-void garantirApp()
-{
-    static int argc = 1;
-    static char nome[] = "t";
-    static char *argv[] = {nome, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
-class ConsultaTeste : public ::testing::Test {
+class ConsultaTeste : public teste::BancoVazioTeste {
 protected:
     void SetUp() override
     {
-        garantirApp();
-        ASSERT_TRUE(dir.isValid());
-        p.banco = dir.filePath(QStringLiteral("teste.db"));
-        p.usuario = QStringLiteral("rastro");
-        p.criarSeAusente = true;
-        c.abrir(p);
+        abrirBanco(QStringLiteral("rastro"));
         c.executarDireto(QStringLiteral("CREATE TABLE ORBIS_PEC.REG (ID NUMBER PRIMARY KEY, NOME VARCHAR2(20), DATA DATE, PESO NUMBER(10,2))"));
         c.executarDireto(QStringLiteral("CREATE TABLE ORBIS.CLAUSULA_IN (CHAVE NUMBER, NUMERO NUMBER)"));
         criarSequencia(c, QStringLiteral("ORBIS_PEC.SQ_REG"), 10);
     }
-    QTemporaryDir dir;
-    ParametrosConexao p;
-    Conexao c;
 };
 } // namespace
 
