@@ -4,6 +4,7 @@
 #include "log.h"
 #include "motor_postgres.h"
 #include "motor_sqlite.h"
+#include "verificacao_sqlite.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -102,6 +103,8 @@ void Conexao::abrir(const ParametrosConexao &p)
     if (p.driver == Driver::Sqlite && p.banco != QLatin1String(":memory:") && !p.criarSeAusente
         && !QFileInfo::exists(p.banco))
         throw ErroBanco(QStringLiteral("Banco de dados não encontrado: %1").arg(p.banco));
+    if (p.driver == Driver::Sqlite && p.banco != QLatin1String(":memory:") && !p.criarSeAusente)
+        verificarPermissaoGravacaoSqlite(p.banco);
 
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(plugin), m_nome);
@@ -155,6 +158,8 @@ void Conexao::abrir(const ParametrosConexao &p)
             if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
                 throw ErroBanco(QStringLiteral("Driver SQLite sem acesso ao handle nativo"));
             sqlite3 *nativo = *static_cast<sqlite3 *const *>(h.data());
+            if (p.banco != QLatin1String(":memory:") && !p.criarSeAusente)
+                verificarIntegridadeSqlite(nativo, p.banco);
             registrarFuncoesOracle(nativo, *this);
             executarExtensoesSqlite(nativo, *this);
         } else if (p.driver == Driver::Postgres) {

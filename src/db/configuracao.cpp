@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace rastro {
@@ -15,6 +16,14 @@ QString caminhoArquivoSenhaPapel()
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/rastro/role-password");
+}
+
+void validarSenhaPapel(const QString &senha)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
+    if (!re.match(senha).hasMatch())
+        throw Erro(QStringLiteral("A senha do papel ORBIS_USER configurada é inválida: use apenas letras, "
+                                  "dígitos, _, $ e #."));
 }
 
 QString senhaPapelBanco()

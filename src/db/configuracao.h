@@ -11,4 +11,10 @@ namespace rastro {
 QString senhaPapelBanco();
 QString caminhoArquivoSenhaPapel();
 
+// The one rule for the role password, checked where it is set (database creation)
+// and where it is used (every connect): SET ROLE takes no bind variable, so the
+// password goes into the statement text and only a plain word is accepted (the
+// deployed passwords are capital letters and digits). Throws Erro otherwise.
+void validarSenhaPapel(const QString &senha);
+
 } // namespace rastro

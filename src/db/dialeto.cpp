@@ -1,5 +1,7 @@
 #include "dialeto.h"
 
+#include <algorithm>
+
 #include "erro.h"
 
 #include <QHash>
@@ -217,7 +219,8 @@ public:
     {
         std::vector<Token> t = tokenizar(oracle);
         const int p = proximo(t, 0);
-        if (p < 0)
+        // Only separators (";", ";;") is no statement either.
+        if (p < 0 || std::all_of(t.begin(), t.end(), [](const Token &k) { return k.vazio() || k.simbolo(u';'); }))
             throw ErroBanco(QStringLiteral("Comando SQL vazio"));
         if (t[p].eh("DECLARE"))
             throw ErroBanco(QStringLiteral("Bloco PL/SQL com DECLARE não é suportado neste banco; use a variante portável do comando"));

@@ -127,6 +127,7 @@ ResumoBanco criarBancoSqlite(const QString &caminho, const OpcoesDemo &demo, con
     if (caminho.trimmed().isEmpty() || caminho == QLatin1String(":memory:"))
         throw Erro(QStringLiteral("Informe o caminho do arquivo do banco de dados."));
     const QString senhaPapel = criacao.senhaPapel.isEmpty() ? senhaPapelBanco() : criacao.senhaPapel;
+    validarSenhaPapel(senhaPapel);
     instalarRotinasEnterpriseSqlite();
 
     if (criacao.substituir)

@@ -1,5 +1,6 @@
 #include "rotinas_sqlite.h"
 
+#include "db/configuracao.h"
 #include "db/motor_sqlite.h"
 #include "sqlite_util.h"
 
@@ -500,6 +501,7 @@ void definirSenhaPapel(sqlite3 *db, const QString &papel, const QString &senha)
 {
     if (senha.isEmpty())
         throw Erro(QStringLiteral("A senha do papel %1 não pode ser vazia.").arg(papel));
+    validarSenhaPapel(senha);
     QByteArray bytes(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), 4);
     const QString sal = QString::fromLatin1(bytes.toHex());

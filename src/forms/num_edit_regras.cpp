@@ -11,10 +11,13 @@ constexpr QChar CtrlV(0x16);
 constexpr QChar CtrlX(0x18);
 constexpr QChar Backspace(0x08);
 
+// Only the ASCII digits: other scripts' digits ("٥", "５") would be shown but read as 0.
+bool digitoAscii(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
 bool teclaPermitida(QChar c, const SeparadoresNumero &s)
 {
     return c == CtrlC || c == Backspace || c == CtrlV || c == CtrlX || c == QLatin1Char(',')
-           || c == QLatin1Char('-') || c == QLatin1Char('.') || c == s.decimal || c.isDigit();
+           || c == QLatin1Char('-') || c == QLatin1Char('.') || c == s.decimal || digitoAscii(c);
 }
 } // namespace
 
@@ -34,7 +37,7 @@ double LerValorNumEdit(const QString &texto, const QString &nomeComponente, cons
     QString numero = QStringLiteral("0");
     bool separador = false;
     for (const QChar c : texto) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        if (digitoAscii(c))
             numero.append(c);
         else if (c == s.decimal && !separador) {
             numero.append(QLatin1Char('.'));
@@ -176,7 +179,7 @@ ResultadoTeclaNumEdit FiltrarTeclaNumEdit(const EstadoNumEdit &antes, QChar tecl
     }
 
     // 4. A digit after a full decimal part.
-    if (tecla.isDigit() && !e.algoSelecionado()) {
+    if (digitoAscii(tecla) && !e.algoSelecionado()) {
         const int sep = e.texto.indexOf(s.decimal);
         if (sep >= 0 && e.cursor > sep && e.texto.size() - sep - 1 >= decimais) {
             if (e.cursor < e.texto.size())

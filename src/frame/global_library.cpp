@@ -16,17 +16,6 @@ namespace {
 
 std::unique_ptr<TGlobal_Library> g_globalLibrary;
 
-// The role password goes into the statement text (SET ROLE takes no bind
-// variable), so only a plain word is accepted; the deployed passwords are
-// capital letters and digits.
-void validarSenhaPapel(const QString &senha)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
-    if (!re.match(senha).hasMatch())
-        throw Erro(QStringLiteral("A senha do papel ORBIS_USER configurada é inválida: use apenas letras, "
-                                  "dígitos, _, $ e #."));
-}
-
 } // namespace
 
 TGlobal_Library::TGlobal_Library()

@@ -6,6 +6,9 @@
 #include "global_library.h"
 #include "log.h"
 
+#include <cmath>
+#include <limits>
+
 namespace rastro {
 
 namespace {
@@ -50,6 +53,12 @@ int EmpresaCorrente(Conexao &c)
 
 void DefinirEmpresaSessao(Conexao &c, double empresa)
 {
+    // The station keeps the company as a whole number; a code beyond that range
+    // would silently become another company.
+    if (!(std::fabs(empresa) <= double(std::numeric_limits<int>::max())))
+        throw Erro(QStringLiteral("Código de empresa fora do intervalo aceito (até %1): %2")
+                       .arg(std::numeric_limits<int>::max())
+                       .arg(QString::number(empresa, 'f', 0)));
     Consulta q(c);
     q.setSql(QStringLiteral("BEGIN ORBIS.PKG_ORBIS.SET_EMPRESA(:empresa); END;"));
     q.setFloat(QStringLiteral("empresa"), empresa);

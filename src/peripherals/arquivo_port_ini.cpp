@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace rastro {
 
@@ -88,7 +89,26 @@ QString chaveDaLinha(const QString &linha)
     return linha.left(igual).trimmed();
 }
 
-QStringList lerLinhas(const QString &arquivo, bool *ok)
+// One line of the file: its bytes as they are on disk, and its text for parsing.
+// Lines the writer does not change go back byte for byte, so a section written by
+// another program in its own 8-bit code page survives a rewrite.
+struct LinhaIni {
+    QByteArray bruto;
+    QString texto;
+};
+
+LinhaIni linhaDeBytes(const QByteArray &bruto)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texto = utf8(bruto);
+    if (utf8.hasError())
+        texto = QString::fromLatin1(bruto);
+    return {bruto, texto};
+}
+
+LinhaIni linhaDeTexto(const QString &texto) { return {texto.toUtf8(), texto}; }
+
+QList<LinhaIni> lerLinhas(const QString &arquivo, bool *ok)
 {
     QFile f(arquivo);
     if (!f.exists()) {
@@ -100,11 +120,15 @@ QStringList lerLinhas(const QString &arquivo, bool *ok)
         return {};
     }
     *ok = true;
-    QString texto = QString::fromUtf8(f.readAll());
-    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList linhas = texto.split(QLatin1Char('\n'));
-    if (!linhas.isEmpty() && linhas.last().isEmpty())
-        linhas.removeLast();
+    QByteArray conteudo = f.readAll();
+    conteudo.replace("\r\n", "\n");
+    QList<QByteArray> partes = conteudo.split('\n');
+    if (!partes.isEmpty() && partes.last().isEmpty())
+        partes.removeLast();
+    QList<LinhaIni> linhas;
+    linhas.reserve(partes.size());
+    for (const QByteArray &b : partes)
+        linhas.append(linhaDeBytes(b));
     return linhas;
 }
 
@@ -192,7 +216,7 @@ bool GravarSecaoIni(const QString &arquivo, const QString &secao, const ChavesIn
                     const QStringList &remover)
 {
     bool ok = false;
-    QStringList linhas = lerLinhas(arquivo, &ok);
+    QList<LinhaIni> linhas = lerLinhas(arquivo, &ok);
     if (!ok)
         return false;
 
@@ -201,7 +225,7 @@ bool GravarSecaoIni(const QString &arquivo, const QString &secao, const ChavesIn
     qsizetype fimSecao = linhas.size();
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         QString nome;
-        if (!ehSecao(linhas[i], &nome))
+        if (!ehSecao(linhas[i].texto, &nome))
             continue;
         if (cabecalho >= 0) {
             fimSecao = i;
@@ -212,11 +236,11 @@ bool GravarSecaoIni(const QString &arquivo, const QString &secao, const ChavesIn
     }
 
     if (cabecalho < 0) {
-        if (!linhas.isEmpty() && !linhas.last().trimmed().isEmpty())
-            linhas.append(QString());
-        linhas.append(QLatin1Char('[') + secao + QLatin1Char(']'));
+        if (!linhas.isEmpty() && !linhas.last().texto.trimmed().isEmpty())
+            linhas.append(linhaDeTexto(QString()));
+        linhas.append(linhaDeTexto(QLatin1Char('[') + secao + QLatin1Char(']')));
         for (const auto &kv : chaves)
-            linhas.append(kv.first + QLatin1Char('=') + kv.second);
+            linhas.append(linhaDeTexto(kv.first + QLatin1Char('=') + kv.second));
     } else {
         // The section's own copies of these keys go; the new values are
         // written in order right under the header, other keys stay after them.
@@ -224,17 +248,17 @@ bool GravarSecaoIni(const QString &arquivo, const QString &secao, const ChavesIn
         for (const auto &kv : chaves)
             substituir.append(kv.first);
         for (qsizetype i = fimSecao - 1; i > cabecalho; --i) {
-            if (substituir.contains(chaveDaLinha(linhas[i]), Qt::CaseInsensitive))
+            if (substituir.contains(chaveDaLinha(linhas[i].texto), Qt::CaseInsensitive))
                 linhas.removeAt(i);
         }
         qsizetype pos = cabecalho;
         for (const auto &kv : chaves)
-            linhas.insert(++pos, kv.first + QLatin1Char('=') + kv.second);
+            linhas.insert(++pos, linhaDeTexto(kv.first + QLatin1Char('=') + kv.second));
     }
 
     QByteArray saida;
-    for (const QString &l : linhas) {
-        saida += l.toUtf8();
+    for (const LinhaIni &l : linhas) {
+        saida += l.bruto;
         saida += FimLinha;
     }
     QSaveFile f(arquivo);
@@ -248,10 +272,11 @@ bool GravarSecaoIni(const QString &arquivo, const QString &secao, const ChavesIn
 ChavesIni LerSecaoIni(const QString &arquivo, const QString &secao)
 {
     bool ok = false;
-    const QStringList linhas = lerLinhas(arquivo, &ok);
+    const QList<LinhaIni> linhas = lerLinhas(arquivo, &ok);
     ChavesIni chaves;
     bool dentro = false;
-    for (const QString &l : linhas) {
+    for (const LinhaIni &linha : linhas) {
+        const QString &l = linha.texto;
         QString nome;
         if (ehSecao(l, &nome)) {
             if (dentro)

@@ -75,6 +75,19 @@ TEST(TraducaoSqlite, MensagemNomeiaAConstrucao)
     }
 }
 
+TEST(Traducao, SoSeparadoresEComandoVazio)
+{
+    for (const Dialeto d : {Dialeto::Sqlite, Dialeto::Postgres})
+        for (const char *c : {"", "  ", ";", " ; ", ";;", "-- nada\n;"}) {
+            try {
+                traduzirSql(QString::fromUtf8(c), d);
+                ADD_FAILURE() << "aceitou: '" << c << "'";
+            } catch (const ErroBanco &e) {
+                EXPECT_EQ(e.mensagem(), QStringLiteral("Comando SQL vazio")) << c;
+            }
+        }
+}
+
 TEST(TraducaoOracle, TextoInalteradoComParametros)
 {
     const QString s = QStringLiteral("SELECT X FROM T WHERE A = :A AND B = :b(+)");

@@ -50,7 +50,7 @@ QString criarEm(const QTemporaryDir &pasta, const OpcoesDemo &o)
 {
     const QString caminho = pasta.filePath(QStringLiteral("demo.db"));
     OpcoesCriacao criacao;
-    criacao.senhaPapel = QStringLiteral("SENHA-DE-TESTE");
+    criacao.senhaPapel = QStringLiteral("SENHADETESTE");
     criarBancoSqlite(caminho, o, criacao);
     return caminho;
 }
@@ -243,6 +243,25 @@ TEST_F(EnterpriseDiaDeAbate, LayoutsDeEtiquetaConferemComSeuSql)
               1);
 }
 
+TEST(EnterpriseDemo, SenhaDoPapelQueAConexaoRecusariaNaoCriaOBanco)
+{
+    // The creator and every connect share one rule: a password the connection would
+    // refuse is refused before anything is written.
+    for (const char *senha : {"SENHA-DE-TESTE", "com espaco", "aspas'"}) {
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("demo.db"));
+        OpcoesCriacao criacao;
+        criacao.senhaPapel = QString::fromUtf8(senha);
+        try {
+            criarBancoSqlite(caminho, opcoesFixas(), criacao);
+            ADD_FAILURE() << "aceitou " << senha;
+        } catch (const Erro &e) {
+            EXPECT_TRUE(e.mensagem().contains(QStringLiteral("senha do papel ORBIS_USER"))) << e.what();
+        }
+        EXPECT_FALSE(QFileInfo::exists(caminho)) << senha;
+    }
+}
+
 TEST(EnterpriseComando, CriaEMostraOQueOBancoTem)
 {
 #ifdef RASTRO_DB_PROGRAMA
@@ -254,7 +273,7 @@ TEST(EnterpriseComando, CriaEMostraOQueOBancoTem)
         GTEST_SKIP() << "rastro-db não compilado: " << programa.toStdString();
     QTemporaryDir pasta;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QStringLiteral("RASTRO_ROLE_PASSWORD"), QStringLiteral("SENHA-DE-TESTE"));
+    ambiente.insert(QStringLiteral("RASTRO_ROLE_PASSWORD"), QStringLiteral("SENHADETESTE"));
     const QString caminho = pasta.filePath(QStringLiteral("x.db"));
     QFile alheio(caminho);
     ASSERT_TRUE(alheio.open(QIODevice::WriteOnly));

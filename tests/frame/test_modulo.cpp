@@ -127,6 +127,7 @@ TEST_F(FrameModulo, FalhasDeConexaoDeixamOModuloUtilizavel)
          "DB2"},
         {"senha_do_papel_errada", banco->descricao(), "OUTRASENHA", "ORA-01979"},
         {"sem_banco", "USER NAME=x", {}, "SERVER NAME"},
+        {"empresa_fora_do_intervalo", banco->descricao("DEFAULT COMPANY=99999999999"), {}, "fora do intervalo"},
     };
     for (const auto &c : falhas) {
         qputenv("RASTRO_ROLE_PASSWORD", c.senhaPapel.isEmpty() ? QByteArray(frameteste::senhaPapelTeste()) : c.senhaPapel);
@@ -154,6 +155,10 @@ TEST_F(FrameModulo, FalhasDeConexaoDeixamOModuloUtilizavel)
     EXPECT_EQ(linhas[2], QStringLiteral(u"Estação: ") + computador());
 
     EXPECT_EQ(m.setEmpresa(3), RASTRO_OK) << m.erro().toStdString();
+    EXPECT_TRUE(m.verificar().contains(QStringLiteral("\nEmpresa: 3\n")));
+    // A code out of range is refused and the session keeps its company.
+    EXPECT_EQ(m.setEmpresa(99999999999.0), RASTRO_ERRO);
+    EXPECT_TRUE(m.erro().contains(QStringLiteral("99999999999"))) << m.erro().toStdString();
     EXPECT_TRUE(m.verificar().contains(QStringLiteral("\nEmpresa: 3\n")));
 
     // LibExit frees the data module: the connection is gone.

@@ -382,6 +382,27 @@ TEST(PortIni, DuasSecoesConvivemERegravarSubstitui)
                          "FlowControl=None\r\n"));
 }
 
+TEST(PortIni, OutrasSecoesEmOitoBitsVoltamByteAByte)
+{
+    // Another program's section in Windows-1252 ("Balança", "Próxima"): a rewrite of
+    // our section must keep its bytes, not re-encode them.
+    teste::PastaTemporariaUsuario tmp;
+    const QByteArray alheia("[Balan\xe7" "a]\r\nNome=Pr\xf3xima linha\r\n;coment\xe1rio\r\n\r\n");
+    {
+        QFile f(tmp.portIni());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(alheia + "[ComPort]\r\nPort=COM9\r\nExtra=\xe9\r\n");
+    }
+    PortaSerial leitor(QStringLiteral("ComPort"));
+    leitor.configuracao().porta = QStringLiteral("COM2");
+    ASSERT_TRUE(GravarConfiguracaoPorta(leitor, QString(), QStringLiteral("PORT.INI")));
+    EXPECT_EQ(lerArquivo(tmp.portIni()),
+              alheia + QByteArray("[ComPort]\r\nPort=COM2\r\nBaudRate=9600\r\nStopBits=1\r\nDataBits=8\r\n"
+                                  "Parity=None\r\nFlowControl=None\r\nExtra=\xe9\r\n"));
+    EXPECT_EQ(LerSecaoIni(tmp.portIni(), QStringLiteral("Balan\u00e7a")).value(0).second,
+              QStringLiteral("Pr\u00f3xima linha"));
+}
+
 TEST(PortIni, FalhaAoGravarEEngolida)
 {
     teste::PastaTemporariaUsuario tmp;

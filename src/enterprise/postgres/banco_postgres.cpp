@@ -192,6 +192,7 @@ ResumoBanco criarBancoPostgres(const ParametrosConexao &p, const OpcoesDemo &dem
     if (p.driver != Driver::Postgres)
         throw Erro(QStringLiteral("criarBancoPostgres: a conexão não é PostgreSQL."));
     const QString senhaPapel = criacao.senhaPapel.isEmpty() ? senhaPapelBanco() : criacao.senhaPapel;
+    validarSenhaPapel(senhaPapel);
 
     // 1. The data, made by the enterprise generator on an embedded database in memory.
     Conexao gerador;
