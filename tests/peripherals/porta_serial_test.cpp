@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -389,6 +390,7 @@ TEST(PortIni, OutrasSecoesEmOitoBitsVoltamByteAByte)
     teste::PastaTemporariaUsuario tmp;
     const QByteArray alheia("[Balan\xe7" "a]\r\nNome=Pr\xf3xima linha\r\n;coment\xe1rio\r\n\r\n");
     {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(tmp.portIni()).absolutePath()));
         QFile f(tmp.portIni());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(alheia + "[ComPort]\r\nPort=COM9\r\nExtra=\xe9\r\n");
