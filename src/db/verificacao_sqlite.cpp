@@ -23,6 +23,8 @@ QStringList arquivosBanco(const QString &principal)
     return arquivos;
 }
 
+constexpr qint64 LimiteVerificacaoCompleta = 32LL * 1024 * 1024;
+
 bool gravavel(const QString &caminho) { return ::access(QFile::encodeName(caminho).constData(), W_OK) == 0; }
 
 } // namespace
@@ -46,6 +48,10 @@ void verificarIntegridadeSqlite(sqlite3 *db, const QString &principal)
     nomes << esquemasEnterprise();
     for (const QString &nome : nomes) {
         const QString arquivo = nome == QLatin1String("main") ? principal : caminhoEsquemaSqlite(principal, nome);
+        // The check reads every page: bounded so that start-up stays quick on a plant's
+        // large registration file (about 1 s per 100 MB on a line terminal).
+        if (QFileInfo(arquivo).size() > LimiteVerificacaoCompleta)
+            continue;
         const QByteArray sql = QStringLiteral("PRAGMA \"%1\".quick_check(1)").arg(nome).toUtf8();
         sqlite3_stmt *st = nullptr;
         int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);

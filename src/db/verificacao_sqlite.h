@@ -13,8 +13,9 @@ namespace rastro {
 // its journal files in the folder. Throws ErroBanco naming the file or folder.
 void verificarPermissaoGravacaoSqlite(const QString &principal);
 
-// PRAGMA quick_check on the main file and every attached schema: a damaged page
-// refuses the connection with a message naming the file.
+// PRAGMA quick_check on the main file and every attached schema up to 32 MB (the
+// check reads every page; larger files are left to the engine's own checks as
+// pages are read): a damaged page refuses the connection naming the file.
 void verificarIntegridadeSqlite(sqlite3 *db, const QString &principal);
 
 } // namespace rastro
