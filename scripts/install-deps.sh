@@ -8,7 +8,7 @@ PKGS=(
   libsqlite3-dev libcups2-dev cups cups-bsd
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql-15 postgresql-15-orafce
-  fonts-dejavu-core xvfb
+  fonts-dejavu-core xvfb openssl
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -6,6 +6,8 @@
 #include "fmx_autenticacao.h"
 #include "fmx_ecotrace.h"
 
+#include <QUrl>
+
 namespace rastro {
 
 QString sqlCorrelacionamento()
@@ -38,6 +40,18 @@ QString sqlCorrelacionamento()
         " where x.id_registro_abate = :id_registro_abate");
 }
 
+int PortaServicoEcotrace(const QString &baseUrl)
+{
+    const QUrl url(baseUrl.trimmed(), QUrl::StrictMode);
+    const QString esquema = url.scheme().toLower();
+    const bool tls = esquema == QLatin1String("https");
+    if (!url.isValid() || url.host().isEmpty() || (!tls && esquema != QLatin1String("http")))
+        throw Erro(QStringLiteral("URL do serviço ECOTRACE inválida: \"%1\" (informe http://servidor[:porta][/caminho] "
+                                  "ou https://servidor[:porta][/caminho])")
+                       .arg(baseUrl));
+    return url.port(tls ? 443 : 80);
+}
+
 bool IntegracaoEcotraceConfigurada(Conexao &conexao)
 {
     Consulta q(conexao);
@@ -51,10 +65,7 @@ void EnviarCorrelacionamentoEcotrace(Conexao &conexao, const DadosCorrelacioname
     const int empresa = dados.codigoEmpresa;
 
     const TFMXAutenticacao acesso(conexao, empresa, QStringLiteral("ECOTRACE"), 0);
-    bool portaValida = false;
-    const int porta = acesso.PORTA.toInt(&portaValida);
-    if (!portaValida)
-        throw Erro(QStringLiteral("'%1' não é um valor inteiro válido").arg(acesso.PORTA));
+    const int porta = PortaServicoEcotrace(acesso.BASEURL);
 
     TFMXEcoTrace cliente(acesso.HOST, porta);
     cliente.CodigoEmpresaAutenticacao = empresa;

@@ -31,9 +31,16 @@ bool IntegracaoEcotraceConfigurada(Conexao &conexao);
 // rows of the open transaction), sends it to ECOTRACE with up to three
 // attempts and logs every exchange. Raises rastro::Erro with the text for
 // "Mensagem Técnica: " when the service cannot take it (the caller rolls
-// back) and when the integration's URL has no numeric port. A missing
-// resource or a body that cannot be built is only logged: it returns normally.
+// back) and when the integration's URL is not an http or https address. A
+// missing resource or a body that cannot be built is only logged: it returns
+// normally.
 void EnviarCorrelacionamentoEcotrace(Conexao &conexao, const DadosCorrelacionamento &dados);
+
+// The port of the service's base URL: the one written after the host, or the
+// scheme's own (80 for http, 443 for https) when none is; a path after the
+// host or the port is allowed ("https://host", "http://host:8080/api").
+// Raises rastro::Erro for an address that is not http or https with a host.
+int PortaServicoEcotrace(const QString &baseUrl);
 
 // The statement of Q_Correlacionamento (Oracle SQL).
 QString sqlCorrelacionamento();

@@ -56,6 +56,15 @@ QString textoDoErro(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// A base address as configured, without the slashes that may close it
+// ("https://host/" and "https://host" are the same service).
+QString semBarraFinal(QString url)
+{
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
 QString textoSemAspas(const QJsonValue &v)
 {
     if (v.isNull() || v.isUndefined())
@@ -149,7 +158,7 @@ void TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO(QString &token)
                               .json();
     RespostaHttp resposta;
     try {
-        resposta = m_http.requisitar("POST", QUrl(acesso.BASEURL + QStringLiteral("/Ecotrace/Autenticacao")),
+        resposta = m_http.requisitar("POST", QUrl(semBarraFinal(acesso.BASEURL) + QStringLiteral("/Ecotrace/Autenticacao")),
                                      corpo.toUtf8());
         m_metodo = "POST";
     } catch (const ErroHttp &e) {
@@ -184,6 +193,7 @@ void TFMXEcoTrace::AutenticacaoEcoTraceMETODO(QString &token)
 {
     token.clear();
     for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        ClienteHttp::Tentativa limite(m_http);
         try {
             AutenticacaoExceptionEcoTraceMETODO(token);
             return;
@@ -211,12 +221,10 @@ void TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO_IA(QString &token)
                               .texto(QStringLiteral("email"), acesso.EMAIL)
                               .texto(QStringLiteral("password"), acesso.SENHA)
                               .json();
-    QString base = acesso.BASEURL;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
     RespostaHttp resposta;
     try {
-        resposta = m_http.requisitar("POST", QUrl(base + QStringLiteral("/auth/get-token")), corpo.toUtf8());
+        resposta = m_http.requisitar("POST", QUrl(semBarraFinal(acesso.BASEURL) + QStringLiteral("/auth/get-token")),
+                                     corpo.toUtf8());
     } catch (const ErroHttp &e) {
         if (e.tipo() != ErroHttp::Tipo::Status)
             throw Erro(ocultarSegredos(textoFalhaTransporte(e)));

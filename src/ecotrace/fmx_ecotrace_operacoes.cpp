@@ -56,6 +56,8 @@ bool TFMXEcoTrace::tentar(const QString &enviado, const std::function<void(const
                           QString *ultimoErro, bool autenticacaoRest)
 {
     for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        // One authentication and one request, under one overall limit.
+        ClienteHttp::Tentativa limite(m_http);
         try {
             QString token;
             if (autenticacaoRest)

@@ -39,8 +39,10 @@
 //   ORBIS_MAT.PKG_INTEGRACAO_LOG.INSERIR_LOG_ECOTRACE(id_integracao_recurso, datahora,
 //       identificador, chave, situacao, json_envio, json_retorno, mensagem_retorno)
 //                                              one ORBIS_MAT.INTEGRACAO_LOG row (id from the
-//                                              sequence ORBIS_MAT.SQ_INTEGRACAO_LOG), inside the
-//                                              caller's transaction
+//                                              sequence ORBIS_MAT.SQ_INTEGRACAO_LOG), written in
+//                                              a transaction of its own on purpose: the row
+//                                              stays when the caller's transaction (the
+//                                              registration) rolls back
 //   RASTRO_NLS_PARAMETRO(nome), RASTRO_PAPEL_ATIVO()   the session's NLS value and enabled role
 #include <QString>
 

@@ -32,39 +32,15 @@ const QString SqlGrfItem = QStringLiteral(
     " WHERE P.ID_PACOTE_GRF = G.ID_PACOTE_GRF\n"
     "   AND G.ID_PACOTE_GRF IN (SELECT NUMERO FROM ORBIS.CLAUSULA_IN WHERE CHAVE = 1)");
 
-// Windows-1252 at 0x80..0x9F; 0 marks the five unassigned positions.
-constexpr char16_t kWindows1252Alto[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char byteWindows1252(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return char(c);
-    for (int i = 0; i < 32; ++i)
-        if (kWindows1252Alto[i] != 0 && kWindows1252Alto[i] == c)
-            return char(0x80 + i);
-    return '?';
-}
-
 } // namespace
-
-QByteArray CodificarWindows1252(const QString &texto)
-{
-    QByteArray r;
-    r.reserve(texto.size());
-    for (const char32_t c : texto.toUcs4())
-        r.append(byteWindows1252(c));
-    return r;
-}
 
 void EnviarArquivoGrf(const QString &arquivo, const QString &porta, const FabricaAlvoImpressao &fabrica)
 {
+    const QByteArray bytes = CodificarPaginaCodigo(arquivo + QStringLiteral("\r\n"), PaginaCodigoImpressora());
     std::unique_ptr<AlvoImpressao> alvo = fabrica(porta);
     alvo->abrir();
     try {
-        alvo->escrever(CodificarWindows1252(arquivo + QStringLiteral("\r\n")));
+        alvo->escrever(bytes);
     } catch (const ErroEntradaSaida &) {
         try {
             alvo->fechar();

@@ -44,12 +44,9 @@ constexpr const char *kMensagemEnvioGrf = "Registros Enviados com Sucesso!";
 constexpr int kChaveLayoutsGrf = 99; // the layouts whose packages are pre-selected
 constexpr int kChavePacotesGrf = 1;  // the packages chosen for a send
 
-// The text in the Windows-1252 code page (the workstation's ANSI code page
-// of the plants); a character the code page lacks becomes "?".
-QByteArray CodificarWindows1252(const QString &texto);
-
 // One graphics file to a port: one opening of the port's target, the text
-// followed by CR LF in Windows-1252, one closing. Failures raise the
+// followed by CR LF in the label code page (PaginaCodigoImpressora,
+// Windows-1252 unless the settings say otherwise), one closing. Failures raise the
 // target's ErroEntradaSaida (the platform's reason); after a failed write the
 // target is still closed.
 void EnviarArquivoGrf(const QString &arquivo, const QString &porta, const FabricaAlvoImpressao &fabrica);

@@ -1,14 +1,28 @@
 #include "impressora.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHostInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QUrl>
 #include <QtGlobal>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace rastro {
 
@@ -16,106 +30,296 @@ namespace {
 
 const QString kSpooler = QStringLiteral("TSPRN");
 
-QString textoErroSistema(const QFile &f)
+QString erroSistema(int numero)
 {
-    return f.errorString();
+    return QString::fromLocal8Bit(std::strerror(numero));
 }
 
+int restanteMs(const QDeadlineTimer &prazo)
+{
+    return int(qMax<qint64>(0, prazo.remainingTime()));
+}
+
+QString complementoEscrita(int ms)
+{
+    return QStringLiteral("A impressora não recebeu a etiqueta em %1 ms (tempo esgotado).").arg(ms);
+}
+
+QString complementoFechamento(int ms)
+{
+    return QStringLiteral("A impressora não concluiu o recebimento em %1 ms (tempo esgotado).").arg(ms);
+}
+
+// A device or a file, written without ever blocking: the descriptor is
+// non-blocking and every wait is a poll bounded by the print's time limit, so
+// a printer that stops taking data (paper out, flow control held, a device
+// that never drains) fails the print instead of holding the station.
 class AlvoArquivo : public AlvoImpressao {
 public:
-    AlvoArquivo(const QString &caminho, bool somenteExistente)
-        : m_arquivo(caminho), m_somenteExistente(somenteExistente)
+    AlvoArquivo(const QString &caminho, bool somenteExistente, int tempoEscritaMs)
+        : m_caminho(caminho), m_somenteExistente(somenteExistente), m_tempoEscritaMs(tempoEscritaMs)
     {
+    }
+
+    ~AlvoArquivo() override
+    {
+        if (m_fd >= 0) {
+            if (isatty(m_fd))
+                tcflush(m_fd, TCOFLUSH);
+            ::close(m_fd);
+        }
     }
 
     void abrir() override
     {
-        QIODevice::OpenMode modo = QIODevice::WriteOnly | QIODevice::Unbuffered;
         // A device is written as it is; only a plain file is created or emptied.
-        if (m_somenteExistente)
-            modo |= QIODevice::ExistingOnly;
-        else
-            modo |= QIODevice::Truncate;
-        if (!m_arquivo.open(modo))
+        int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+        if (!m_somenteExistente)
+            flags |= O_CREAT | O_TRUNC;
+        const QByteArray nome = QFile::encodeName(m_caminho);
+        do {
+            m_fd = ::open(nome.constData(), flags, 0666);
+        } while (m_fd < 0 && errno == EINTR);
+        if (m_fd < 0)
             throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Abertura,
-                                   QStringLiteral("Erro de E/S ao abrir \"%1\": %2")
-                                       .arg(m_arquivo.fileName(), textoErroSistema(m_arquivo)));
+                                   QStringLiteral("Erro de E/S ao abrir \"%1\": %2").arg(m_caminho, erroSistema(errno)));
+        m_prazo = QDeadlineTimer(m_tempoEscritaMs, Qt::PreciseTimer);
     }
 
     void escrever(const QByteArray &dados) override
     {
-        qint64 enviado = 0;
-        while (enviado < dados.size()) {
-            const qint64 n = m_arquivo.write(dados.constData() + enviado, dados.size() - enviado);
-            if (n <= 0)
-                throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Escrita,
-                                       QStringLiteral("Erro de E/S ao gravar em \"%1\": %2")
-                                           .arg(m_arquivo.fileName(), textoErroSistema(m_arquivo)));
-            enviado += n;
+        const char *p = dados.constData();
+        qsizetype falta = dados.size();
+        while (falta > 0) {
+            const ssize_t n = ::write(m_fd, p, size_t(falta));
+            if (n > 0) {
+                p += n;
+                falta -= n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                falha(ErroEntradaSaida::Etapa::Escrita, QStringLiteral("gravar em"), erroSistema(errno));
+            aguardar(POLLOUT, ErroEntradaSaida::Etapa::Escrita);
         }
     }
 
     void fechar() override
     {
-        m_arquivo.unsetError();
-        m_arquivo.close();
-        if (m_arquivo.error() != QFileDevice::NoError)
+        const int fd = m_fd;
+        m_fd = -1;
+        if (fd < 0)
+            return;
+        if (isatty(fd)) {
+            // A serial line keeps what it has not sent yet: wait for it to
+            // drain within the time limit; closing would otherwise wait for
+            // as long as the line stays stopped.
+            for (;;) {
+                int pendente = 0;
+                if (ioctl(fd, TIOCOUTQ, &pendente) != 0 || pendente <= 0)
+                    break;
+                if (m_prazo.hasExpired()) {
+                    tcflush(fd, TCOFLUSH);
+                    ::close(fd);
+                    throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Fechamento,
+                                           QStringLiteral("Erro de E/S ao fechar \"%1\": tempo esgotado (%2 ms)")
+                                               .arg(m_caminho)
+                                               .arg(m_tempoEscritaMs),
+                                           complementoFechamento(m_tempoEscritaMs));
+                }
+                ::poll(nullptr, 0, qMin(10, restanteMs(m_prazo) + 1));
+            }
+        }
+        if (::close(fd) != 0 && errno != EINTR)
             throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Fechamento,
-                                   QStringLiteral("Erro de E/S ao fechar \"%1\": %2")
-                                       .arg(m_arquivo.fileName(), textoErroSistema(m_arquivo)));
+                                   QStringLiteral("Erro de E/S ao fechar \"%1\": %2").arg(m_caminho, erroSistema(errno)));
     }
 
 private:
-    QFile m_arquivo;
+    void aguardar(short evento, ErroEntradaSaida::Etapa etapa)
+    {
+        for (;;) {
+            if (m_prazo.hasExpired())
+                throw ErroEntradaSaida(etapa,
+                                       QStringLiteral("Erro de E/S ao gravar em \"%1\": tempo esgotado (%2 ms)")
+                                           .arg(m_caminho)
+                                           .arg(m_tempoEscritaMs),
+                                       complementoEscrita(m_tempoEscritaMs));
+            pollfd pfd{m_fd, evento, 0};
+            const int r = ::poll(&pfd, 1, restanteMs(m_prazo));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                falha(etapa, QStringLiteral("gravar em"), erroSistema(errno));
+            if (r == 0)
+                continue; // the time-out is reported above
+            if (pfd.revents & (POLLERR | POLLNVAL))
+                falha(etapa, QStringLiteral("gravar em"), QStringLiteral("o dispositivo informou um erro"));
+            return; // writable (or hung up: the next write says why)
+        }
+    }
+
+    [[noreturn]] void falha(ErroEntradaSaida::Etapa etapa, const QString &acao, const QString &motivo)
+    {
+        throw ErroEntradaSaida(etapa, QStringLiteral("Erro de E/S ao %1 \"%2\": %3").arg(acao, m_caminho, motivo));
+    }
+
+    QString m_caminho;
     bool m_somenteExistente;
+    int m_tempoEscritaMs;
+    int m_fd = -1;
+    QDeadlineTimer m_prazo;
 };
 
+// ---- name lookup on a thread of its own, waited for with a time limit
+
+std::mutex g_mutexResolvedor;
+ResolvedorNomesImpressora g_resolvedor;
+
+ResolvedorNomesImpressora resolvedorAtual()
+{
+    std::lock_guard<std::mutex> trava(g_mutexResolvedor);
+    if (g_resolvedor)
+        return g_resolvedor;
+    return [](const QString &host) { return QHostInfo::fromName(host).addresses(); };
+}
+
+struct Busca {
+    std::mutex mutex;
+    std::condition_variable pronta;
+    bool terminou = false;
+    QList<QHostAddress> enderecos;
+};
+
+// The addresses of a name; false when the time limit ran out first (the
+// lookup is left to finish on its own).
+bool resolverComPrazo(const QString &host, int ms, QList<QHostAddress> *enderecos)
+{
+    auto busca = std::make_shared<Busca>();
+    std::thread([busca, host, resolvedor = resolvedorAtual()] {
+        QList<QHostAddress> r;
+        try {
+            r = resolvedor(host);
+        } catch (...) {
+        }
+        std::lock_guard<std::mutex> trava(busca->mutex);
+        busca->enderecos = r;
+        busca->terminou = true;
+        busca->pronta.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> trava(busca->mutex);
+    if (!busca->pronta.wait_for(trava, std::chrono::milliseconds(ms), [&] { return busca->terminou; }))
+        return false;
+    *enderecos = busca->enderecos;
+    return true;
+}
+
+// A network label printer's raw port. Finding the printer (name lookup and
+// connect) is bounded by the connect time-out; writing the label and closing
+// the connection by the print's time limit, however slowly the printer takes
+// the bytes.
 class AlvoRede : public AlvoImpressao {
 public:
     AlvoRede(const QString &host, quint16 porta, int tempoConexaoMs, int tempoEscritaMs)
         : m_host(host), m_porta(porta), m_tempoConexaoMs(tempoConexaoMs), m_tempoEscritaMs(tempoEscritaMs)
     {
+        QObject::connect(&m_socket, &QIODevice::bytesWritten, [this](qint64 n) { m_gravados += n; });
     }
 
     void abrir() override
     {
-        m_socket.connectToHost(m_host, m_porta, QIODevice::WriteOnly);
-        if (!m_socket.waitForConnected(m_tempoConexaoMs))
-            throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Abertura,
-                                   QStringLiteral("Erro de E/S ao conectar em %1:%2: %3")
-                                       .arg(m_host)
-                                       .arg(m_porta)
-                                       .arg(m_socket.errorString()));
+        const QDeadlineTimer prazo(m_tempoConexaoMs, Qt::PreciseTimer);
+        QList<QHostAddress> enderecos;
+        QHostAddress literal;
+        if (literal.setAddress(m_host)) {
+            enderecos << literal;
+        } else {
+            if (!resolverComPrazo(m_host, m_tempoConexaoMs, &enderecos))
+                throw ErroEntradaSaida(
+                    ErroEntradaSaida::Etapa::Abertura,
+                    QStringLiteral("Erro de E/S ao localizar %1: tempo esgotado (%2 ms)").arg(m_host).arg(m_tempoConexaoMs),
+                    QStringLiteral("A impressora \"%1\" não foi localizada na rede em %2 ms (tempo esgotado).")
+                        .arg(m_host)
+                        .arg(m_tempoConexaoMs));
+            if (enderecos.isEmpty())
+                throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Abertura,
+                                       QStringLiteral("Erro de E/S ao localizar %1: nome desconhecido").arg(m_host),
+                                       QStringLiteral("A impressora \"%1\" não foi encontrada na rede.").arg(m_host));
+        }
+        QString motivo;
+        for (const QHostAddress &endereco : enderecos) {
+            if (prazo.hasExpired())
+                break;
+            m_socket.abort();
+            m_socket.connectToHost(endereco, m_porta, QIODevice::ReadWrite);
+            if (m_socket.waitForConnected(restanteMs(prazo))) {
+                m_prazo = QDeadlineTimer(m_tempoEscritaMs, Qt::PreciseTimer);
+                return;
+            }
+            motivo = m_socket.errorString();
+            if (m_socket.error() == QAbstractSocket::SocketTimeoutError)
+                break;
+        }
+        m_socket.abort();
+        if (prazo.hasExpired() || motivo.isEmpty())
+            throw ErroEntradaSaida(
+                ErroEntradaSaida::Etapa::Abertura,
+                QStringLiteral("Erro de E/S ao conectar em %1:%2: tempo esgotado (%3 ms)").arg(m_host).arg(m_porta).arg(m_tempoConexaoMs),
+                QStringLiteral("A impressora não aceitou a conexão em %1 ms (tempo esgotado).").arg(m_tempoConexaoMs));
+        throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Abertura,
+                               QStringLiteral("Erro de E/S ao conectar em %1:%2: %3").arg(m_host).arg(m_porta).arg(motivo));
     }
 
     void escrever(const QByteArray &dados) override
     {
+        m_enviar += dados.size();
         if (m_socket.write(dados) != dados.size())
             falhaEscrita();
         while (m_socket.bytesToWrite() > 0) {
-            if (!m_socket.waitForBytesWritten(m_tempoEscritaMs))
+            if (m_prazo.hasExpired())
+                tempoEsgotado(ErroEntradaSaida::Etapa::Escrita);
+            if (!m_socket.waitForBytesWritten(restanteMs(m_prazo))) {
+                if (m_socket.error() == QAbstractSocket::SocketTimeoutError || m_prazo.hasExpired())
+                    tempoEsgotado(ErroEntradaSaida::Etapa::Escrita);
+                // The printer may have closed once it had everything.
+                if (m_gravados >= m_enviar)
+                    return;
                 falhaEscrita();
+            }
         }
     }
 
     void fechar() override
     {
-        if (m_socket.state() == QAbstractSocket::UnconnectedState)
+        if (m_socket.state() == QAbstractSocket::UnconnectedState) {
+            // A printer that closes the connection once it has the whole
+            // label has done its part.
+            if (m_gravados >= m_enviar && m_socket.error() == QAbstractSocket::RemoteHostClosedError)
+                return;
             throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Fechamento,
                                    QStringLiteral("Erro de E/S ao fechar %1:%2: %3")
                                        .arg(m_host)
                                        .arg(m_porta)
                                        .arg(m_socket.errorString()));
+        }
         m_socket.disconnectFromHost();
         if (m_socket.state() != QAbstractSocket::UnconnectedState
-            && !m_socket.waitForDisconnected(m_tempoEscritaMs)) {
+            && !m_socket.waitForDisconnected(restanteMs(m_prazo))) {
+            if (m_socket.state() == QAbstractSocket::UnconnectedState && m_gravados >= m_enviar)
+                return;
+            const bool esgotado = m_socket.error() == QAbstractSocket::SocketTimeoutError || m_prazo.hasExpired();
             const QString motivo = m_socket.errorString();
             m_socket.abort();
+            if (esgotado)
+                throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Fechamento,
+                                       QStringLiteral("Erro de E/S ao fechar %1:%2: tempo esgotado (%3 ms)")
+                                           .arg(m_host)
+                                           .arg(m_porta)
+                                           .arg(m_tempoEscritaMs),
+                                       complementoFechamento(m_tempoEscritaMs));
             throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Fechamento,
-                                   QStringLiteral("Erro de E/S ao fechar %1:%2: %3")
-                                       .arg(m_host)
-                                       .arg(m_porta)
-                                       .arg(motivo));
+                                   QStringLiteral("Erro de E/S ao fechar %1:%2: %3").arg(m_host).arg(m_porta).arg(motivo));
         }
     }
 
@@ -131,11 +335,25 @@ private:
                                    .arg(motivo));
     }
 
+    [[noreturn]] void tempoEsgotado(ErroEntradaSaida::Etapa etapa)
+    {
+        m_socket.abort();
+        throw ErroEntradaSaida(etapa,
+                               QStringLiteral("Erro de E/S ao enviar para %1:%2: tempo esgotado (%3 ms)")
+                                   .arg(m_host)
+                                   .arg(m_porta)
+                                   .arg(m_tempoEscritaMs),
+                               complementoEscrita(m_tempoEscritaMs));
+    }
+
     QTcpSocket m_socket;
     QString m_host;
     quint16 m_porta;
     int m_tempoConexaoMs;
     int m_tempoEscritaMs;
+    QDeadlineTimer m_prazo;
+    qint64 m_enviar = 0;
+    qint64 m_gravados = 0;
 };
 
 bool possuiCaractereControle(const QString &s)
@@ -173,7 +391,65 @@ bool ehEnderecoRede(const QString &s)
     return s.startsWith(QStringLiteral("tcp://"), Qt::CaseInsensitive);
 }
 
+// Windows-1252 at 0x80..0x9F; 0 marks the five unassigned positions.
+constexpr char16_t kWindows1252Alto[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char byteWindows1252(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    for (int i = 0; i < 32; ++i)
+        if (kWindows1252Alto[i] != 0 && kWindows1252Alto[i] == c)
+            return char(0x80 + i);
+    return '?';
+}
+
+QString nomePagina(const QString &pagina)
+{
+    QString n = pagina.trimmed().toLower();
+    n.remove(u'_');
+    return n;
+}
+
 } // namespace
+
+QByteArray CodificarWindows1252(const QString &texto)
+{
+    QByteArray r;
+    r.reserve(texto.size());
+    for (const char32_t c : texto.toUcs4())
+        r.append(byteWindows1252(c));
+    return r;
+}
+
+QByteArray CodificarPaginaCodigo(const QString &texto, const QString &pagina)
+{
+    const QString n = nomePagina(pagina);
+    if (n == QLatin1String("windows-1252") || n == QLatin1String("cp1252") || n == QLatin1String("1252"))
+        return CodificarWindows1252(texto);
+    if (n == QLatin1String("utf-8") || n == QLatin1String("utf8"))
+        return texto.toUtf8();
+    QStringEncoder codificador(pagina.trimmed().toLatin1().constData());
+    if (!codificador.isValid())
+        throw Erro(QStringLiteral("Página de código da impressora desconhecida: \"%1\" (paginaCodigo do arquivo de "
+                                  "portas de impressão)")
+                       .arg(pagina));
+    return codificador.encode(texto);
+}
+
+QString PaginaCodigoImpressora()
+{
+    return ConfiguracaoPortasImpressora::carregar().paginaCodigo;
+}
+
+void DefinirResolvedorNomesImpressora(ResolvedorNomesImpressora resolvedor)
+{
+    std::lock_guard<std::mutex> trava(g_mutexResolvedor);
+    g_resolvedor = std::move(resolvedor);
+}
 
 QString ConfiguracaoPortasImpressora::caminhoPadrao()
 {
@@ -213,10 +489,10 @@ ConfiguracaoPortasImpressora ConfiguracaoPortasImpressora::carregar(const QStrin
         if (igual <= 0)
             continue;
         const QString chave = linha.left(igual).trimmed();
-        const QString valor = linha.mid(igual + 1).trimmed();
+        QString valor = linha.mid(igual + 1).trimmed();
         if (secao == QStringLiteral("portas")) {
             cfg.portas[chave.toUpper()] = valor;
-        } else if (secao == QStringLiteral("rede")) {
+        } else if (secao == QStringLiteral("tempos") || secao == QStringLiteral("rede")) {
             bool ok = false;
             const int ms = valor.toInt(&ok);
             if (!ok || ms <= 0)
@@ -225,6 +501,13 @@ ConfiguracaoPortasImpressora ConfiguracaoPortasImpressora::carregar(const QStrin
                 cfg.tempoConexaoMs = ms;
             else if (chave.compare(QStringLiteral("tempoEscritaMs"), Qt::CaseInsensitive) == 0)
                 cfg.tempoEscritaMs = ms;
+        } else if (secao == QStringLiteral("impressao")
+                   && chave.compare(QStringLiteral("paginaCodigo"), Qt::CaseInsensitive) == 0) {
+            const int comentario = valor.indexOf(u';');
+            if (comentario >= 0)
+                valor = valor.left(comentario).trimmed();
+            if (!valor.isEmpty())
+                cfg.paginaCodigo = valor;
         }
     }
     return cfg;
@@ -243,9 +526,9 @@ QString ConfiguracaoPortasImpressora::dispositivoPadrao(const QString &p)
     return QStringLiteral("/dev/ttyS%1").arg(m.captured(3).toInt() - 1);
 }
 
-std::unique_ptr<AlvoImpressao> CriarAlvoArquivo(const QString &caminho, bool somenteExistente)
+std::unique_ptr<AlvoImpressao> CriarAlvoArquivo(const QString &caminho, bool somenteExistente, int tempoEscritaMs)
 {
-    return std::make_unique<AlvoArquivo>(caminho, somenteExistente);
+    return std::make_unique<AlvoArquivo>(caminho, somenteExistente, tempoEscritaMs);
 }
 
 std::unique_ptr<AlvoImpressao> CriarAlvoRede(const QString &host, quint16 porta, int tempoConexaoMs,
@@ -276,32 +559,48 @@ std::unique_ptr<AlvoImpressao> CriarAlvoImpressao(const QString &porta, const Co
         if (ehEnderecoRede(destino))
             return alvoRedePorEndereco(porta, destino, cfg);
         if (destino.compare(kSpooler, Qt::CaseInsensitive) == 0)
-            return CriarAlvoSpooler();
-        return CriarAlvoArquivo(destino, destino.startsWith(QStringLiteral("/dev/")));
+            return CriarAlvoSpooler(cfg.tempoConexaoMs, cfg.tempoEscritaMs);
+        return CriarAlvoArquivo(destino, destino.startsWith(QStringLiteral("/dev/")), cfg.tempoEscritaMs);
     }
     if (chave == kSpooler)
-        return CriarAlvoSpooler();
+        return CriarAlvoSpooler(cfg.tempoConexaoMs, cfg.tempoEscritaMs);
     if (ehEnderecoRede(nome))
         return alvoRedePorEndereco(porta, nome, cfg);
     const QString dispositivo = ConfiguracaoPortasImpressora::dispositivoPadrao(chave);
     if (!dispositivo.isEmpty())
-        return CriarAlvoArquivo(dispositivo, true);
-    return CriarAlvoArquivo(nome, nome.startsWith(QStringLiteral("/dev/")));
+        return CriarAlvoArquivo(dispositivo, true, cfg.tempoEscritaMs);
+    return CriarAlvoArquivo(nome, nome.startsWith(QStringLiteral("/dev/")), cfg.tempoEscritaMs);
 }
 
-QByteArray BytesEtiqueta(const QString &texto, bool spooler)
+QByteArray BytesEtiqueta(const QString &texto, bool spooler, const QString &paginaCodigo)
 {
     const QString comFim = texto + QStringLiteral("\r\n");
     if (!spooler)
         return comFim.toUtf8();
-    QStringEncoder codificador(QStringConverter::System);
-    return codificador.encode(comFim);
+    return CodificarPaginaCodigo(comFim, paginaCodigo);
+}
+
+QByteArray BytesEtiqueta(const QString &texto, bool spooler)
+{
+    return BytesEtiqueta(texto, spooler, spooler ? PaginaCodigoImpressora() : QString());
 }
 
 void EnviarImpressora(const QString &texto, const QString &porta)
 {
     EnviarImpressora(texto, porta, [](const QString &p) { return CriarAlvoImpressao(p); });
 }
+
+namespace {
+
+[[noreturn]] void falhaOperador(const ErroEntradaSaida &e, const QString &texto)
+{
+    qWarning("%s", qUtf8Printable(e.mensagem()));
+    if (e.complemento().isEmpty())
+        throw Erro(texto);
+    throw Erro(texto + u' ' + e.complemento());
+}
+
+} // namespace
 
 void EnviarImpressora(const QString &texto, const QString &porta, const FabricaAlvoImpressao &fabrica)
 {
@@ -312,34 +611,33 @@ void EnviarImpressora(const QString &texto, const QString &porta, const FabricaA
     try {
         alvo = fabrica(porta);
     } catch (const ErroEntradaSaida &e) {
-        qWarning("%s", qUtf8Printable(e.mensagem()));
-        throw Erro(QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora !").arg(porta));
+        falhaOperador(e, QStringLiteral("Problemas ao abrir conexão com a porta %1 da impressora !").arg(porta));
     }
+    // The bytes before the target opens: a code page that is not known
+    // leaves no half-made job behind.
+    const QByteArray bytes = BytesEtiqueta(texto, alvo->ehSpooler());
 
     try {
         alvo->abrir();
     } catch (const ErroEntradaSaida &e) {
-        qWarning("%s", qUtf8Printable(e.mensagem()));
-        throw Erro(QStringLiteral("Problemas ao abrir a porta %1 da impressora !").arg(porta));
+        falhaOperador(e, QStringLiteral("Problemas ao abrir a porta %1 da impressora !").arg(porta));
     }
 
     try {
-        alvo->escrever(BytesEtiqueta(texto, alvo->ehSpooler()));
+        alvo->escrever(bytes);
     } catch (const ErroEntradaSaida &e) {
-        qWarning("%s", qUtf8Printable(e.mensagem()));
         // Release the target; the write failure is what the operator is told.
         try {
             alvo->fechar();
         } catch (const ErroEntradaSaida &) {
         }
-        throw Erro(QStringLiteral("Problemas ao enviar dados para a impressora !"));
+        falhaOperador(e, QStringLiteral("Problemas ao enviar dados para a impressora !"));
     }
 
     try {
         alvo->fechar();
     } catch (const ErroEntradaSaida &e) {
-        qWarning("%s", qUtf8Printable(e.mensagem()));
-        throw Erro(QStringLiteral("Problemas ao fechar a conexão com a impressora !"));
+        falhaOperador(e, QStringLiteral("Problemas ao fechar a conexão com a impressora !"));
     }
 }
 

@@ -4,7 +4,6 @@
 #include "db/erro.h"
 #include "frame/rotinas.h"
 
-#include <QStringEncoder>
 
 namespace rastro {
 
@@ -71,24 +70,15 @@ void PrepararLayoutCampos(Conexao &c, Consulta &qSql, double idLayout,
     qSql.abrir();
 }
 
-void EscreverLinhas(const Consulta &qSql, AlvoImpressao &alvo)
+// The printed lines, each followed by CR LF.
+QStringList LinhasImpressas(const Consulta &qSql)
 {
-    QStringEncoder codificador(QStringConverter::System);
+    QStringList r;
     for (const auto &linha : qSql.linhas())
         for (const QString &texto : LinhasLayoutCampos(qSql.campos(), linha))
-            alvo.escrever(codificador.encode(texto + QStringLiteral("\r\n")));
+            r << texto + QStringLiteral("\r\n");
+    return r;
 }
-
-class AlvoTexto : public AlvoImpressao {
-public:
-    explicit AlvoTexto(QByteArray &destino) : m_destino(destino) {}
-    void abrir() override { m_destino.clear(); }
-    void escrever(const QByteArray &dados) override { m_destino += dados; }
-    void fechar() override {}
-
-private:
-    QByteArray &m_destino;
-};
 
 } // namespace
 
@@ -180,11 +170,17 @@ void ImprimirLayoutCampos(Conexao &c, Consulta &qSql, double idLayout,
                           const FabricaAlvoImpressao &fabrica)
 {
     PrepararLayoutCampos(c, qSql, idLayout, vincularParametros);
+    // The workstation's code page, on a port as through the spooler.
+    const QString pagina = PaginaCodigoImpressora();
+    std::vector<QByteArray> linhas;
+    for (const QString &texto : LinhasImpressas(qSql))
+        linhas.push_back(CodificarPaginaCodigo(texto, pagina));
 
     std::unique_ptr<AlvoImpressao> alvo = fabrica(porta);
     alvo->abrir();
     try {
-        EscreverLinhas(qSql, *alvo);
+        for (const QByteArray &linha : linhas)
+            alvo->escrever(linha);
     } catch (const ErroEntradaSaida &) {
         try {
             alvo->fechar();
@@ -202,12 +198,7 @@ QString GerarTextoLayoutCampos(Conexao &c, Consulta &qSql, double idLayout,
                                const std::function<void(Consulta &)> &vincularParametros)
 {
     PrepararLayoutCampos(c, qSql, idLayout, vincularParametros);
-    QByteArray bytes;
-    AlvoTexto alvo(bytes);
-    alvo.abrir();
-    EscreverLinhas(qSql, alvo);
-    alvo.fechar();
-    return QStringDecoder(QStringConverter::System).decode(bytes);
+    return LinhasImpressas(qSql).join(QString());
 }
 
 } // namespace rastro

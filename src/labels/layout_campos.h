@@ -55,7 +55,9 @@ QStringList LinhasLayoutCampos(const QStringList &colunas, const std::vector<Val
 // Prints the field-by-field layout `idLayout`. `qSql` holds the layout's SQL
 // bound with the print's parameters; `vincularParametros` binds them again
 // after the statement's text is replaced. All rows go to one opening of the
-// port's target, in the workstation's encoding with CR LF line ends. Target
+// port's target, in the label code page (PaginaCodigoImpressora, the
+// workstation's ANSI code page) with CR LF line ends, on a port as through
+// the spooler. Target
 // failures raise ErroEntradaSaida with the platform's message. The layout's
 // use is recorded after the target is closed, also when writing failed but
 // closing succeeded.

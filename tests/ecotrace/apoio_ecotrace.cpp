@@ -12,8 +12,13 @@ void garantirApp()
     static int argc = 1;
     static char nome[] = "rastro_ecotrace_tests";
     static char *argv[] = {nome, nullptr};
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance()) {
         new QCoreApplication(argc, argv);
+        // The client's deployment settings of this machine stay out of the
+        // tests; a test that wants some writes its own.
+        qputenv("RASTRO_ECOTRACE_CONFIG", "/nonexistent/rastro-ecotrace-tests.ini");
+        qunsetenv("RASTRO_ECOTRACE_CA_BUNDLE");
+    }
 }
 
 void BancoTeste::abrir(bool demo, const QString &urlEcotrace, const QString &usuario, const QString &senha)

@@ -159,11 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCorrelacionamento{"erroHtml", kCorr, 502, "<html><body>Bad gateway</body></html>", 3, 0, false, true,
                               "<html><body>Bad gateway</body></html>", {kFalha, kFalha, kFalha},
                               "<html><body>Bad gateway</body></html>", 6},
-        // The HTTP client sends a request once more on a fresh connection when
-        // a kept-alive one drops, so the service drops every one.
-        CasoCorrelacionamento{"conexaoDerrubada", kCorr, 0, "", 100, 0, true, true,
-                              "Socket Error - Servidor não Localizado", {kFalha, kFalha, kFalha},
-                              "Socket Error - Servidor não Localizado", -1},
+        // A service that was reached and dropped the connection is not one
+        // that could not be found; each attempt sends its request once.
+        CasoCorrelacionamento{"conexaoDerrubada", kCorr, 0, "", 3, 0, true, true,
+                              QStringLiteral("O serviço encerrou a conexão sem responder"), {kFalha, kFalha, kFalha},
+                              QStringLiteral("O serviço encerrou a conexão sem responder"), 6},
         CasoCorrelacionamento{"autenticacaoRecusada", kAut, 401, "{\"error\":\"Usu\\u00e1rio ou senha inv\\u00e1lidos\"}",
                               3, 0, false, true, QStringLiteral("Usuário ou senha inválidos"),
                               {kFalha, kFalha, kFalha}, QStringLiteral("Usuário ou senha inválidos"), 3},

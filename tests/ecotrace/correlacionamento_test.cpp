@@ -216,21 +216,49 @@ TEST_F(CorrelacionamentoTeste, RecursoAusenteConfirmaSemEnviar)
     EXPECT_EQ(log[0].idRecurso, 0);
 }
 
-TEST_F(CorrelacionamentoTeste, UrlSemPortaNumericaDesfazSempre)
+TEST_F(CorrelacionamentoTeste, UrlComCaminhoDepoisDaPorta)
 {
-    const std::vector<std::pair<QString, QString>> casos{
-        {QStringLiteral("http://127.0.0.1"), QStringLiteral("'' não é um valor inteiro válido")},
-        {QStringLiteral("%1/api").arg(servico->urlBase()), QStringLiteral("'%1/api' não é um valor inteiro válido").arg(servico->porta())},
-    };
-    for (const auto &[url, texto] : casos) {
-        banco.executar(QStringLiteral("update orbis_mat.integracao_api set url = '%1' where nome = 'ECOTRACE'").arg(url));
-        const qint64 id = registrar(Valor(double(idEspecie)));
-        QString erro;
-        EXPECT_FALSE(correlacionarEConfirmar(id, &erro));
-        EXPECT_EQ(erro, texto);
-        EXPECT_EQ(registros(id), 0);
-    }
+    // The service under a path: the authentication goes below it, and the
+    // resource (a path from the root) to the same scheme, host and port.
+    banco.executar(QStringLiteral("update orbis_mat.integracao_api set url = '%1/api' where nome = 'ECOTRACE'")
+                       .arg(servico->urlBase()));
+    const qint64 id = registrar(Valor(double(idEspecie)));
+    QString erro;
+    ASSERT_TRUE(correlacionarEConfirmar(id, &erro)) << erro.toStdString();
+    EXPECT_EQ(registros(id), 1);
+    const auto &req = servico->requisicoes();
+    ASSERT_EQ(req.size(), 2);
+    EXPECT_EQ(req[0].caminho, QStringLiteral("/api/Ecotrace/Autenticacao"));
+    EXPECT_EQ(ServicoEcotrace::operacaoDoCaminho(req[1].caminho), QStringLiteral("EnviaCorrelacionamentoAbate"));
+}
+
+TEST_F(CorrelacionamentoTeste, UrlSemPortaUsaADoEsquema)
+{
+    // No port: the scheme's own (80 here, where nothing of these tests
+    // listens). The correlation is attempted three times, each logged, and
+    // its failure rolls the registration back; no conversion error stops it
+    // before.
+    banco.executar(QStringLiteral("update orbis_mat.integracao_api set url = 'http://127.0.0.1' where nome = 'ECOTRACE'"));
+    const qint64 id = registrar(Valor(double(idEspecie)));
+    QString erro;
+    std::size_t logs = 0;
+    EXPECT_FALSE(correlacionarEConfirmar(id, &erro, &logs));
+    EXPECT_FALSE(erro.contains(QStringLiteral("inteiro"))) << erro.toStdString();
+    EXPECT_EQ(logs, 3u);
+    EXPECT_EQ(registros(id), 0);
     EXPECT_TRUE(servico->requisicoes().isEmpty());
+}
+
+TEST_F(CorrelacionamentoTeste, UrlQueNaoEHttpDesfazSemTentar)
+{
+    banco.executar(QStringLiteral("update orbis_mat.integracao_api set url = 'ftp://eco.example' where nome = 'ECOTRACE'"));
+    const qint64 id = registrar(Valor(double(idEspecie)));
+    QString erro;
+    std::size_t logs = 0;
+    EXPECT_FALSE(correlacionarEConfirmar(id, &erro, &logs));
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("URL do serviço ECOTRACE inválida: \"ftp://eco.example\""))) << erro.toStdString();
+    EXPECT_EQ(logs, 0u);
+    EXPECT_EQ(registros(id), 0);
 }
 
 TEST_F(CorrelacionamentoTeste, SemLinhaDeCorrelacionamentoEnviaNulosEZeros)

@@ -2,6 +2,7 @@
 // access-data statement (by name or by id), and the resource registry.
 #include "apoio_ecotrace.h"
 #include "db/erro.h"
+#include "correlacionamento.h"
 #include "fmx_autenticacao.h"
 #include "fmx_recursos_api.h"
 
@@ -35,6 +36,44 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoUrl{"http://eco.example/api", "eco.example/api", ""},
                       CasoUrl{"http://eco.example:", "eco.example", ""},
                       CasoUrl{"", "", ""}));
+
+struct CasoPorta {
+    const char *nome;
+    QString url;
+    int porta; // -1: the address is refused
+};
+
+void PrintTo(const CasoPorta &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class PortaDoServico : public ::testing::TestWithParam<CasoPorta> {};
+
+TEST_P(PortaDoServico, PortaEscritaOuADoEsquema)
+{
+    const CasoPorta &c = GetParam();
+    if (c.porta < 0) {
+        EXPECT_THROW(PortaServicoEcotrace(c.url), Erro);
+        return;
+    }
+    EXPECT_EQ(PortaServicoEcotrace(c.url), c.porta);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, PortaDoServico,
+    ::testing::Values(CasoPorta{"httpComPorta", "http://127.0.0.1:18080", 18080},
+                      CasoPorta{"httpsSemPorta", "https://eco.example", 443},
+                      CasoPorta{"httpSemPorta", "http://eco.example", 80},
+                      CasoPorta{"httpSemPortaComBarra", "http://eco.example/", 80},
+                      CasoPorta{"portaECaminho", "http://eco.example:8080/api", 8080},
+                      CasoPorta{"httpsCaminhoSemPorta", "https://eco.example/api/v1", 443},
+                      CasoPorta{"esquemaMaiusculo", "HTTPS://eco.example:8443", 8443},
+                      CasoPorta{"portaNaoNumerica", "http://eco.example:abc", -1},
+                      CasoPorta{"outroEsquema", "ftp://eco.example", -1},
+                      CasoPorta{"semEsquema", "eco.example:80", -1},
+                      CasoPorta{"vazia", "", -1}),
+    [](const auto &info) { return std::string(info.param.nome); });
 
 class AcessoERecursos : public ::testing::Test {
 protected:

@@ -300,7 +300,8 @@ TEST_F(LabelsSpooler, EachLabelIsOneRawJobOnTheDefaultDestination)
     const QStringList t = m_cups.trabalhos();
     ASSERT_EQ(t.size(), 2);
     EXPECT_EQ(lerArquivo(t[0]), QByteArray("^XA^FDboi 1^FS^XZ\r\n"));
-    EXPECT_EQ(lerArquivo(t[1]), QByteArray("^XA\n^FDboi 2 \xc3\xa7^FS\n^XZ\r\n"));
+    // Through the spooler the text is in the workstation's code page (Windows-1252).
+    EXPECT_EQ(lerArquivo(t[1]), QByteArray("^XA\n^FDboi 2 \xe7^FS\n^XZ\r\n"));
 }
 
 TEST_F(LabelsSpooler, NoDefaultDestinationIsAnOpeningFailure)

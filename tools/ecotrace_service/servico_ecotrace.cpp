@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -110,7 +112,15 @@ quint16 ServicoEcotrace::iniciar(quint16 porta, const QHostAddress &endereco)
 
 QString ServicoEcotrace::urlBase() const
 {
+    if (m_tls)
+        return QStringLiteral("https://localhost:%1").arg(m_porta);
     return QStringLiteral("http://127.0.0.1:%1").arg(m_porta);
+}
+
+void ServicoEcotrace::tlsConfigurar(const QSslCertificate &certificado, const QSslKey &chave)
+{
+    sslSetup(certificado, chave);
+    m_tls = true;
 }
 
 bool ServicoEcotrace::setArquivoRegistro(const QString &caminho)
@@ -304,6 +314,8 @@ ServicoEcotrace::Resposta ServicoEcotrace::responderControle(const QHttpServerRe
             r.tipoConteudo = o.value(QStringLiteral("tipoConteudo")).toString(QStringLiteral("application/json")).toLatin1();
             r.atrasoMs = o.value(QStringLiteral("atrasoMs")).toInt(0);
             r.fecharConexao = o.value(QStringLiteral("fecharConexao")).toBool(false);
+            r.encerrarConexao = o.value(QStringLiteral("encerrarConexao")).toBool(false);
+            r.gotejarMs = o.value(QStringLiteral("gotejarMs")).toInt(0);
             m_roteiro.append(r);
         }
         return {200, json({{QStringLiteral("ok"), true}})};
@@ -337,8 +349,14 @@ bool ServicoEcotrace::handleRequest(const QHttpServerRequest &request, QTcpSocke
 
     RespostaRoteirizada roteiro;
     const bool roteirizada = consumirRoteiro(r, &roteiro);
-    if (roteirizada && roteiro.fecharConexao) {
-        QTimer::singleShot(roteiro.atrasoMs, socket, [socket] { socket->abort(); });
+    if (roteirizada && (roteiro.fecharConexao || roteiro.encerrarConexao)) {
+        const bool emOrdem = !roteiro.fecharConexao;
+        QTimer::singleShot(roteiro.atrasoMs, Qt::PreciseTimer, socket, [socket, emOrdem] {
+            if (emOrdem)
+                socket->disconnectFromHost();
+            else
+                socket->abort();
+        });
         return true;
     }
     Resposta resposta = responderNormal(r);
@@ -351,19 +369,56 @@ bool ServicoEcotrace::handleRequest(const QHttpServerRequest &request, QTcpSocke
         resposta = Resposta{roteiro.status, corpo, roteiro.tipoConteudo};
     }
 
+    if (roteirizada && roteiro.gotejarMs > 0) {
+        QPointer<QTcpSocket> conexao(socket);
+        const int intervalo = roteiro.gotejarMs;
+        QTimer::singleShot(roteiro.atrasoMs, Qt::PreciseTimer, this, [this, conexao, resposta, intervalo] {
+            if (conexao && conexao->state() == QAbstractSocket::ConnectedState)
+                gotejar(conexao, resposta, intervalo);
+        });
+        return true;
+    }
     if (roteirizada && roteiro.atrasoMs > 0) {
         // Stalls: the answer goes out later, if the client is still there.
         auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
         QPointer<QTcpSocket> conexao(socket);
-        QTimer::singleShot(roteiro.atrasoMs, this, [this, responder, conexao, resposta] {
-            if (conexao && conexao->state() == QAbstractSocket::ConnectedState)
+        QTimer::singleShot(roteiro.atrasoMs, Qt::PreciseTimer, this, [this, responder, conexao, resposta] {
+            if (conexao && conexao->state() == QAbstractSocket::ConnectedState) {
                 enviar(*responder, resposta);
+                // Out now, not at the next turn of the event loop: the
+                // answer's time is the one scripted.
+                conexao->flush();
+            }
         });
         return true;
     }
     QHttpServerResponder responder = makeResponder(request, socket);
     enviar(responder, resposta);
     return true;
+}
+
+// The whole answer, written by hand one byte at a time (a peer that keeps
+// the connection busy without ever finishing in reasonable time).
+void ServicoEcotrace::gotejar(QTcpSocket *socket, const Resposta &resposta, int intervaloMs)
+{
+    const QByteArray motivo = resposta.status >= 200 && resposta.status < 300 ? "OK" : "Erro";
+    const QByteArray bruto = "HTTP/1.1 " + QByteArray::number(resposta.status) + ' ' + motivo
+                             + "\r\nContent-Type: " + resposta.tipoConteudo
+                             + "\r\nContent-Length: " + QByteArray::number(resposta.corpo.size())
+                             + "\r\nConnection: close\r\n\r\n" + resposta.corpo;
+    auto *relogio = new QTimer(socket);
+    relogio->setTimerType(Qt::PreciseTimer);
+    auto posicao = std::make_shared<qsizetype>(0);
+    connect(relogio, &QTimer::timeout, socket, [socket, relogio, bruto, posicao] {
+        if (*posicao >= bruto.size()) {
+            relogio->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(bruto.mid((*posicao)++, 1));
+        socket->flush();
+    });
+    relogio->start(intervaloMs);
 }
 
 void ServicoEcotrace::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)

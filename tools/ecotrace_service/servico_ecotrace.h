@@ -11,10 +11,17 @@
 //   POST   /_controle/roteiro       scripted answers (one object or an array):
 //          {"caminho": "<part of the path, empty for any>", "metodo": "POST",
 //           "vezes": 1, "status": 500, "corpo": "<body>", "tipoConteudo": "...",
-//           "atrasoMs": 1500, "fecharConexao": false}
+//           "atrasoMs": 1500, "fecharConexao": false, "encerrarConexao": false,
+//           "gotejarMs": 0}
 //          status 0 keeps the normal answer (use it with atrasoMs to stall);
 //          "${token}" in the body is replaced by the request's token (an
-//          echoing service)
+//          echoing service); fecharConexao drops the connection (reset) after
+//          reading the request, encerrarConexao closes it in order (FIN),
+//          both without an answer; gotejarMs sends the answer one byte at a
+//          time, every gotejarMs milliseconds
+//
+// With tlsConfigurar() the service answers https (the tests' own
+// certificates; never a built-in key).
 //   DELETE /_controle/roteiro       forgets them
 //   GET    /_controle/saude         {"ok":true}
 #include <QAbstractHttpServer>
@@ -29,6 +36,8 @@
 #include <memory>
 
 class QHttpServerResponder;
+class QSslCertificate;
+class QSslKey;
 
 namespace rastro {
 
@@ -58,7 +67,9 @@ struct RespostaRoteirizada {
     QByteArray corpo;
     QByteArray tipoConteudo = "application/json";
     int atrasoMs = 0;    // wait before answering
-    bool fecharConexao = false; // drop the connection without an answer
+    bool fecharConexao = false;   // drop the connection (reset) without an answer
+    bool encerrarConexao = false; // close the connection in order without an answer
+    int gotejarMs = 0;   // send the answer one byte every gotejarMs ms
 };
 
 class ServicoEcotrace : public QAbstractHttpServer {
@@ -71,7 +82,10 @@ public:
     // port, 0 on failure.
     quint16 iniciar(quint16 porta = 0, const QHostAddress &endereco = QHostAddress::LocalHost);
     quint16 porta() const { return m_porta; }
+    // http://127.0.0.1:<port>, or https://localhost:<port> with TLS.
     QString urlBase() const;
+    // Answers https with this certificate and key (call before iniciar).
+    void tlsConfigurar(const QSslCertificate &certificado, const QSslKey &chave);
 
     // JSON lines of every request received (the password and the tokens
     // masked) appended to this file.
@@ -107,6 +121,7 @@ private:
     QString novoToken();
     void gravarRegistro(const RequisicaoRecebida &r);
     void enviar(QHttpServerResponder &responder, const Resposta &resposta);
+    void gotejar(QTcpSocket *socket, const Resposta &resposta, int intervaloMs);
 
     CredenciaisEcotrace m_credenciais;
     QList<RequisicaoRecebida> m_requisicoes;
@@ -114,6 +129,7 @@ private:
     QSet<QString> m_tokens;
     std::unique_ptr<QFile> m_registro;
     quint16 m_porta = 0;
+    bool m_tls = false;
     quint64 m_codigoBarras = 7890000000000ULL;
 };
 
