@@ -4,6 +4,8 @@
 #include "rastro_modulo.h"
 
 #include "demo_host.h"
+#include "modulo_host.h"
+#include "tela_grafica.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,14 +17,9 @@
 #include <cstdio>
 #include <memory>
 
-#ifndef RASTRO_MODULO_ARQUIVO
-#define RASTRO_MODULO_ARQUIVO ""
-#endif
-#ifndef RASTRO_MODULO_NOME
-#define RASTRO_MODULO_NOME "librastro_modulo.so"
-#endif
-
 namespace {
+
+using rastro::host::ModuloRastro;
 
 enum Saida { SaidaOk = 0, SaidaErroModulo = 1, SaidaUso = 2 };
 
@@ -30,39 +27,6 @@ void escreverErro(const QString &texto)
 {
     fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
 }
-
-// The running executable, before any application object exists.
-QString caminhoPrograma(const QString &argv0)
-{
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return exe.isEmpty() ? QFileInfo(argv0).absoluteFilePath() : exe;
-}
-
-// The module file: --modulo, else beside the executable, else where the
-// build put it.
-QString caminhoModulo(const QString &informado, const QString &programa)
-{
-    if (!informado.isEmpty())
-        return informado;
-    const QString aoLado = QFileInfo(programa).absolutePath() + u'/' + QStringLiteral(RASTRO_MODULO_NOME);
-    if (QFileInfo::exists(aoLado))
-        return aoLado;
-    return QStringLiteral(RASTRO_MODULO_ARQUIVO);
-}
-
-struct Modulo {
-    RastroDBSyncXE dbSyncXE = nullptr;
-    RastroSetEmpresa setEmpresa = nullptr;
-    RastroLibExit libExit = nullptr;
-    RastroUltimoErro ultimoErro = nullptr;
-    RastroVerificarConexao verificarConexao = nullptr;
-    RastroExFPontoControleRastreabilidade1 abrirEstacao = nullptr;
-
-    QString erro(const char *entrada) const
-    {
-        return QStringLiteral("%1 falhou: %2").arg(QLatin1String(entrada), QString::fromUtf8(ultimoErro()));
-    }
-};
 
 } // namespace
 
@@ -99,7 +63,15 @@ int main(int argc, char **argv)
                                                          "estação, e sai."));
     const QCommandLineOption optModulo(QStringLiteral("modulo"), QStringLiteral("Arquivo do módulo a carregar."),
                                        QStringLiteral("arquivo"));
-    parser.addOptions({optAjuda, optConexao, optDescricao, optEmpresa, optDemo, optVerificar, optModulo});
+    const QCommandLineOption optEcotrace(QStringLiteral("ecotrace"),
+                                         QStringLiteral("Com --demo: endereço do serviço ECOTRACE local "
+                                                        "(http://127.0.0.1:<porta>) gravado no banco de demonstração."),
+                                         QStringLiteral("url"));
+    const QCommandLineOption optTela(QStringLiteral("verificar-tela"),
+                                     QStringLiteral("Sai com 0 quando há uma tela para abrir a estação; senão diz "
+                                                    "por quê e sai com 1."));
+    parser.addOptions({optAjuda, optConexao, optDescricao, optEmpresa, optDemo, optVerificar, optModulo, optEcotrace,
+                       optTela});
     if (!parser.parse(argumentos)) {
         escreverErro(parser.errorText());
         return SaidaUso;
@@ -115,28 +87,34 @@ int main(int argc, char **argv)
         return SaidaUso;
     }
 
+    QString semTela;
+    const bool temTela = rastro::TelaGraficaDisponivel(&semTela);
+    if (parser.isSet(optTela)) {
+        if (!temTela)
+            escreverErro(QStringLiteral("Sem tela: %1.").arg(semTela));
+        return temTela ? SaidaOk : SaidaErroModulo;
+    }
+
     // The module is loaded before the application object exists: the
     // station window needs a QApplication, a connection check does not.
-    QLibrary biblioteca(caminhoModulo(parser.value(optModulo), caminhoPrograma(argumentos.value(0))));
-    if (!biblioteca.load()) {
-        escreverErro(QStringLiteral("Não foi possível carregar o módulo %1: %2")
-                         .arg(biblioteca.fileName(), biblioteca.errorString()));
-        return SaidaUso;
-    }
-    Modulo m;
-    m.dbSyncXE = reinterpret_cast<RastroDBSyncXE>(biblioteca.resolve("DBSyncXE"));
-    m.setEmpresa = reinterpret_cast<RastroSetEmpresa>(biblioteca.resolve("SetEmpresa"));
-    m.libExit = reinterpret_cast<RastroLibExit>(biblioteca.resolve("LibExit"));
-    m.ultimoErro = reinterpret_cast<RastroUltimoErro>(biblioteca.resolve("UltimoErro"));
-    m.verificarConexao = reinterpret_cast<RastroVerificarConexao>(biblioteca.resolve("VerificarConexao"));
-    m.abrirEstacao = reinterpret_cast<RastroExFPontoControleRastreabilidade1>(
-        biblioteca.resolve("Ex_F_PontoControleRastreabilidade1"));
-    if (!m.dbSyncXE || !m.setEmpresa || !m.libExit || !m.ultimoErro) {
-        escreverErro(QStringLiteral("O módulo %1 não exporta DBSyncXE, SetEmpresa, LibExit e UltimoErro.")
-                         .arg(biblioteca.fileName()));
+    ModuloRastro m;
+    QString erroCarga;
+    if (!m.carregar(rastro::host::caminhoModulo(parser.value(optModulo),
+                                                rastro::host::caminhoPrograma(argumentos.value(0))),
+                    &erroCarga)) {
+        escreverErro(erroCarga);
         return SaidaUso;
     }
     const bool abrirEstacao = !parser.isSet(optVerificar) && m.abrirEstacao;
+    // A QApplication without a display aborts the process: say so instead.
+    if (abrirEstacao && !temTela) {
+        escreverErro(QStringLiteral("Sem tela: %1. Para rodar a estação sem tela: scripts/run.sh --headless "
+                                    "(ou QT_QPA_PLATFORM=offscreen).")
+                         .arg(semTela));
+        return SaidaErroModulo;
+    }
+    // Closing order: LibExit, then the application object, then the module
+    // (the application's destructor may still reach what the module set up).
     std::unique_ptr<QCoreApplication> app(abrirEstacao ? new QApplication(argc, argv)
                                                        : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("rastro"));
@@ -145,7 +123,9 @@ int main(int argc, char **argv)
     QByteArray descricao;
     if (parser.isSet(optDemo)) {
         try {
-            descricao = descricaoBancoDemo(prepararBancoDemo(posicionais.value(0)));
+            OpcoesBancoDemo opcoes;
+            opcoes.urlEcotrace = parser.value(optEcotrace);
+            descricao = descricaoBancoDemo(prepararBancoDemo(posicionais.value(0), opcoes));
         } catch (const std::exception &e) {
             escreverErro(QStringLiteral("Não foi possível preparar o banco de demonstração: %1")
                              .arg(QString::fromUtf8(e.what())));
@@ -209,6 +189,7 @@ int main(int argc, char **argv)
         escreverErro(m.erro("LibExit"));
         saida = SaidaErroModulo;
     }
-    biblioteca.unload();
+    app.reset();
+    m.biblioteca.unload();
     return saida;
 }

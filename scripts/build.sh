@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds rastro; prints the build folder on stdout (progress goes to stderr). BUILD_DIR (default build) and RASTRO_SANITIZE=1 (ASan/UBSan) may be set.
-set -euo pipefail
+set -Eeuo pipefail
+trap 'echo "build.sh: falhou (saída $?) na linha $LINENO: $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
 "$PWD/scripts/install-deps.sh" >&2
 BUILD_DIR=${BUILD_DIR:-build}

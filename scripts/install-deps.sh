@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs. Idempotent and quick when all are present.
-set -euo pipefail
+set -Eeuo pipefail
+trap 'echo "install-deps.sh: falhou (saída $?) na linha $LINENO: $BASH_COMMAND" >&2' ERR
 PKGS=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test.
 # RASTRO_SANITIZE=1 runs them under AddressSanitizer and UndefinedBehaviorSanitizer.
-set -euo pipefail
+set -Eeuo pipefail
+trap 'echo "test.sh: falhou (saída $?) na linha $LINENO: $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
 BUILD_DIR=$(scripts/build.sh | tail -n 1)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}

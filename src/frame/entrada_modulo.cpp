@@ -1,12 +1,18 @@
 #include "entrada_modulo.h"
 
 #include "erro.h"
+#include "global_library.h"
 #include "log.h"
 #include "rastro_modulo.h"
+#include "tela_grafica.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
 
 namespace rastro {
 
@@ -66,13 +72,53 @@ void GarantirAplicacao()
     static int argc = 1;
     static char nome[] = "rastro";
     static char *argv[] = {nome, nullptr};
-    g_aplicacaoPropria = g_criador ? g_criador(argc, argv) : new QCoreApplication(argc, argv);
+    QString motivo;
+    if (g_criador && TelaGraficaDisponivel(&motivo)) {
+        g_aplicacaoPropria = g_criador(argc, argv);
+    } else {
+        if (g_criador)
+            qCInfo(lcFrame).noquote() << "Sem tela:" << motivo << "- a estação não poderá ser aberta.";
+        g_aplicacaoPropria = new QCoreApplication(argc, argv);
+    }
+}
+
+void ExigirConexao(const char *entrada)
+{
+    if (!Global_Library() || !Global_Library()->DBXConnection.aberta())
+        throw Erro(QStringLiteral("O módulo não está conectado ao banco de dados: chame DBSyncXE antes%1.")
+                       .arg(entrada ? QStringLiteral(" de %1").arg(QLatin1String(entrada)) : QString()));
 }
 
 void LiberarAplicacao()
 {
     delete g_aplicacaoPropria;
     g_aplicacaoPropria = nullptr;
+}
+
+void FixarBibliotecasDoModulo()
+{
+    // Qt's libraries and its plugins: Qt's global clean-up (the
+    // application object's destructor, the plugin loaders, the network
+    // library's per-application statics) calls into them after the module
+    // is gone. RTLD_NOLOAD | RTLD_NODELETE only marks objects already
+    // loaded; the module's own file is never marked, so it still unloads.
+    const QByteArray plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath).toLocal8Bit() + '/';
+    struct Busca {
+        QByteArray plugins;
+        std::vector<QByteArray> arquivos;
+    } busca{plugins, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *dados) {
+            auto *b = static_cast<Busca *>(dados);
+            const QByteArray nome(info->dlpi_name ? info->dlpi_name : "");
+            if (nome.contains("/libQt6") || nome.startsWith("libQt6") || nome.startsWith(b->plugins))
+                b->arquivos.push_back(nome);
+            return 0;
+        },
+        &busca);
+    for (const QByteArray &arquivo : busca.arquivos)
+        if (void *h = dlopen(arquivo.constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose(h); // drops only the reference dlopen just took
 }
 
 void RegistrarFinalizacaoModulo(void (*finalizar)())

@@ -19,12 +19,23 @@ const char *UltimaMensagemErro() noexcept;
 
 // Makes sure the process has a Qt application object. A host built on Qt
 // has one; otherwise the module creates it with the registered creator (the
-// window layer registers one that makes a QApplication), or a
-// QCoreApplication, and LiberarAplicacao frees it.
+// window layer registers one that makes a QApplication) when the process
+// can show windows (TelaGraficaDisponivel), else a QCoreApplication, so
+// that no display never aborts the host; LiberarAplicacao frees it.
 using CriadorAplicacao = QCoreApplication *(*)(int &argc, char **argv);
 void RegistrarCriadorAplicacao(CriadorAplicacao criador);
 void GarantirAplicacao();
 void LiberarAplicacao();
+
+// Raises the error "O módulo não está conectado ao banco de dados: chame
+// DBSyncXE antes[ de <entrada>]." unless DBSyncXE has connected.
+void ExigirConexao(const char *entrada = nullptr);
+
+// Keeps loaded, until the process ends, every library the module brought
+// into the process (Qt's network library, say): Qt keeps pointers into
+// them in the application object (clean-up hooks run by its destructor),
+// which may outlive the module when the host unloads it first.
+void FixarBibliotecasDoModulo();
 
 // Steps LibExit runs before it frees the global data module (closing the
 // station windows, for example), in the order registered.

@@ -85,7 +85,7 @@ void LiberarGlobalLibrary()
 Conexao &ConexaoPrincipal()
 {
     if (!g_globalLibrary)
-        throw Erro(QStringLiteral("O módulo não tem o módulo de dados global (já finalizado com LibExit?)."));
+        throw Erro(QStringLiteral("O módulo não está conectado ao banco de dados: chame DBSyncXE antes."));
     return g_globalLibrary->DBXConnection;
 }
 

@@ -36,8 +36,7 @@ void prepararModulo()
 
 void exigirConexao()
 {
-    if (!rastro::ConexaoPrincipal().aberta())
-        throw rastro::Erro(QStringLiteral("O módulo não está conectado ao banco de dados: chame DBSyncXE antes."));
+    rastro::ExigirConexao();
 }
 
 // Nothing runs at static initialisation (the order across the linked
@@ -56,6 +55,7 @@ RASTRO_API int RASTRO_CALL DBSyncXE(void *, void *, const char *parametros)
 {
     return rastro::ExecutarEntrada("DBSyncXE", [&] {
         rastro::GarantirAplicacao();
+        rastro::FixarBibliotecasDoModulo();
         prepararModulo();
         const QByteArray texto = parametros ? QByteArray(parametros) : QByteArray();
         rastro::CriarGlobalLibrary().Conectar(rastro::DescricaoConexao::deTexto8Bits(texto));
@@ -79,6 +79,8 @@ RASTRO_API int RASTRO_CALL LibExit(void)
         rastro::ExecutarFinalizacoesModulo();
         rastro::LiberarGlobalLibrary();
         rastro::LiberarAplicacao();
+        // What the run loaded since (a TLS back-end, say) stays loaded too.
+        rastro::FixarBibliotecasDoModulo();
     });
     g_textoVerificacao.clear();
     rastro::removerArquivoLog();

@@ -5,6 +5,8 @@
 // windows among LibExit's steps, before the connection is freed.
 #include "frame/entrada_modulo.h"
 #include "frame/rastro_modulo.h"
+#include "frame/tela_grafica.h"
+#include "db/erro.h"
 #include "ui/estacao.h"
 
 #include <QApplication>
@@ -34,7 +36,15 @@ RASTRO_API int RASTRO_CALL Ex_F_PontoControleRastreabilidade1(void *, unsigned c
 {
     (void)g_registrado;
     return rastro::ExecutarEntrada("Ex_F_PontoControleRastreabilidade1", [&] {
+        rastro::ExigirConexao("Ex_F_PontoControleRastreabilidade1");
         rastro::GarantirAplicacao();
+        // Without a display DBSyncXE made a QCoreApplication (a QApplication
+        // would have aborted the host): the station says so instead.
+        QString motivo;
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()) && !rastro::TelaGraficaDisponivel(&motivo))
+            throw rastro::Erro(QStringLiteral("Não é possível abrir a estação: %1. Sem tela, a estação roda com "
+                                              "QT_QPA_PLATFORM=offscreen.")
+                                   .arg(motivo));
         rastro::AbrirEstacao(modal != 0);
     });
 }
