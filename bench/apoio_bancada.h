@@ -12,14 +12,11 @@
 //   RASTRO_BENCH_ANIMAIS         animals registered end to end (default 300)
 //   RASTRO_BENCH_ETIQUETAS       folder of the label file (default: beside the
 //                                database copy, in the temporary folder)
-#include "station/dialogos_roteiro.h"
-#include "station/ponto_controle.h"
+#include "conducao_estacao.h"
 #include "support/banco_teste.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
-#include <memory>
-#include <vector>
 
 namespace rastro::bancada {
 
@@ -35,55 +32,27 @@ OpcoesDemo opcoesPequeno();
 // 10 to 15 of a 16-character one; empty for any other length.
 QString serialSisbov(const QString &numero);
 
-// A lot of company 1 on the demo day and its unregistered documents that
-// carry sex, breed and age, in number order.
-struct LoteBancada {
-    qint64 id = 0;
-    qint64 cabecas = 0;
-    QStringList documentos;
-};
+// The station driving shared with the crash campaign (tools/conducao_estacao).
+using LoteBancada = conducao::LoteConduzido;
+using DialogosBancada = conducao::DialogosConducao;
 
-// Scripted dialogs whose lot picker chooses the lot asked for.
-class DialogosBancada : public teste::DialogosRoteiro {
-public:
-    qint64 loteDesejado = 0;
-    bool ExibirPesquisaLote(TF_PontoControlePesquisaLote &picker) override;
-    // Drops what was recorded (the lists would grow over many iterations).
-    void limpar();
+namespace detalhe {
+// The database copy and the label folder, built before the station.
+struct BancoBancada {
+    explicit BancoBancada(const OpcoesDemo &opcoes);
+    teste::BancoDemoTeste m_banco;
+    QTemporaryDir m_pasta;
+    QString m_etiquetas;      // the label file
+    QString m_etiquetasFora;  // the label file outside m_pasta, removed at the end
 };
+} // namespace detalhe
 
-// A fresh copy of the demo database and the station shown on it.
-class EstacaoBancada {
+// A fresh copy of the demo database and the station shown on it (see
+// conducao::EstacaoConduzida for what it drives).
+class EstacaoBancada : private detalhe::BancoBancada, public conducao::EstacaoConduzida {
 public:
     explicit EstacaoBancada(const OpcoesDemo &opcoes);
     ~EstacaoBancada();
-    EstacaoBancada(const EstacaoBancada &) = delete;
-    EstacaoBancada &operator=(const EstacaoBancada &) = delete;
-
-    TF_PontoControleRastreabilidade1 &e() { return *m_estacao; }
-    Conexao &conexao() { return m_banco.conexao(); }
-    DialogosBancada dialogos;
-
-    // Lots of company 1 on the day, in sequence order, with their documents.
-    std::vector<LoteBancada> lotesDoDia();
-    // Numbers of every unregistered document.
-    QStringList documentosPendentes();
-    // Numbers of up to `limite` registered documents of earlier days.
-    QStringList documentosRegistrados(int limite);
-
-    // F3 and the picker's row of the lot; false when the picker does not
-    // list it or the station did not take it.
-    bool escolherLote(qint64 lote);
-    // A code as the serial reader delivers it.
-    void lerCodigo(const QString &codigo);
-    // The first column of the first row of a statement without parameters.
-    qint64 inteiro(const QString &sql);
-
-private:
-    teste::BancoDemoTeste m_banco;
-    QTemporaryDir m_pasta;
-    QString m_etiquetasFora; // the label file outside m_pasta, removed at the end
-    std::unique_ptr<TF_PontoControleRastreabilidade1> m_estacao;
 };
 
 } // namespace rastro::bancada

@@ -6,4 +6,6 @@ trap 'echo "test.sh: falhou (saída $?) na linha $LINENO: $BASH_COMMAND" >&2' ER
 cd "$(dirname "$0")/.."
 BUILD_DIR=$(scripts/build.sh | tail -n 1)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Undefined behaviour fails the test that meets it (UBSan only prints by default).
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" --timeout 600

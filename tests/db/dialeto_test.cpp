@@ -1,6 +1,8 @@
 #include "dialeto.h"
 #include "erro.h"
 
+#include "support/nome_parametro.h"
+
 #include <gtest/gtest.h>
 
 using namespace rastro;
@@ -48,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTraducao{"select a from t minus select a from u", "SELECT A FROM T EXCEPT SELECT A FROM U", ""},
         CasoTraducao{"SELECT * FROM T;", "SELECT * FROM T", ""},
         CasoTraducao{"insert into orbis_pec.reg (id) values (:id)", "INSERT INTO ORBIS_PEC.REG (ID) VALUES (?)", "ID"},
-        CasoTraducao{"select orbis.f(a.b) from orbis.t a", "SELECT ORBIS__F(A.B) FROM ORBIS.T A", ""}));
+        CasoTraducao{"select orbis.f(a.b) from orbis.t a", "SELECT ORBIS__F(A.B) FROM ORBIS.T A", ""}),
+    [](const ::testing::TestParamInfo<CasoTraducao> &i) { return teste::nomeCaso(i.index, i.param.oracle); });
 
 TEST(TraducaoSqlite, RecusaConstrucoesDesconhecidas)
 {
@@ -140,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "SELECT CAST(SUBSTR(CAST(WM_CONCAT(M) OVER() AS TEXT), 1, 40) AS VARCHAR) M FROM T", ""},
         CasoTraducao{"select cast(:d as date) from dual", "SELECT CAST(? AS TIMESTAMP(0))", "D"},
         CasoTraducao{"DELETE ORBIS.CLAUSULA_IN WHERE CHAVE = :Chave", "DELETE FROM ORBIS.CLAUSULA_IN WHERE CHAVE = ?",
-                     "CHAVE"}));
+                     "CHAVE"}),
+    [](const ::testing::TestParamInfo<CasoTraducao> &i) { return teste::nomeCaso(i.index, i.param.oracle); });
 
 TEST(TraducaoPostgres, DecodeSemArgumentosSuficientesERecusado)
 {

@@ -5,6 +5,8 @@
 #include "oracle_funcoes.h"
 
 #include <QCoreApplication>
+#include "support/nome_parametro.h"
+
 #include <gtest/gtest.h>
 
 using namespace rastro;
@@ -93,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFuncao{"TO_NUMBER(' 12.5 ')", "12.5"},
         CasoFuncao{"LEAST(3, 1, 2)", "1"}, CasoFuncao{"GREATEST(3, NULL)", "<NULL>"},
         CasoFuncao{"ADD_MONTHS('2026-01-31 00:00:00', 1)", "2026-02-28 00:00:00"},
-        CasoFuncao{"USER", "OPERADOR"}));
+        CasoFuncao{"USER", "OPERADOR"}),
+    [](const ::testing::TestParamInfo<CasoFuncao> &i) { return teste::nomeCaso(i.index, i.param.expressao); });
 
 TEST(FuncoesOracleErros, NumeroInvalidoEFormatoDesconhecido)
 {

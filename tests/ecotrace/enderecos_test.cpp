@@ -6,6 +6,8 @@
 #include "fmx_autenticacao.h"
 #include "fmx_recursos_api.h"
 
+#include "support/nome_parametro.h"
+
 #include <gtest/gtest.h>
 
 using namespace rastro;
@@ -35,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoUrl{"https://eco.example:8443/api/v1", "eco.example", "8443/api/v"},
                       CasoUrl{"http://eco.example/api", "eco.example/api", ""},
                       CasoUrl{"http://eco.example:", "eco.example", ""},
-                      CasoUrl{"", "", ""}));
+                      CasoUrl{"", "", ""}),
+    [](const ::testing::TestParamInfo<CasoUrl> &i) { return teste::nomeCaso(i.index, i.param.url); });
 
 struct CasoPorta {
     const char *nome;

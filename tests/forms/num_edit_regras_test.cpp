@@ -2,6 +2,8 @@
 // filter, with "," as decimal and "." as thousands separator.
 #include "forms/num_edit_regras.h"
 
+#include "support/nome_parametro.h"
+
 #include <gtest/gtest.h>
 
 using namespace rastro;
@@ -26,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, LeituraNumEdit,
                          testing::Values(CasoLeitura{"-1.234,5", -1234.5}, CasoLeitura{"12-3", 123},
                                          CasoLeitura{"", 0}, CasoLeitura{"edtValor", 0},
                                          CasoLeitura{"1,2,3", 1.23}, CasoLeitura{"-0", 0},
-                                         CasoLeitura{"abc7", 7}, CasoLeitura{"-0,5", -0.5}));
+                                         CasoLeitura{"abc7", 7}, CasoLeitura{"-0,5", -0.5}),
+    [](const ::testing::TestParamInfo<CasoLeitura> &i) { return teste::nomeCaso(i.index, i.param.texto); });
 
 TEST(EscritaNumEdit, NotacaoFixaComDecimais)
 {

@@ -11,6 +11,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include "support/nome_parametro.h"
+
 #include <gtest/gtest.h>
 
 using namespace rastro;
@@ -166,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalha{"nobody listening", "", QStringLiteral("tcp://127.0.0.1:%PORT%"),
                   "Problemas ao abrir a porta %PORTA% da impressora !"},
         CasoFalha{"device that is full", "[portas]\nLPT3=/dev/full\n", QStringLiteral("LPT3"),
-                  "Problemas ao enviar dados para a impressora !"}));
+                  "Problemas ao enviar dados para a impressora !"}),
+    [](const ::testing::TestParamInfo<CasoFalha> &i) { return teste::nomeCaso(i.param.descricao); });
 
 // A target whose closing fails, as a device whose last buffer cannot be
 // flushed does.

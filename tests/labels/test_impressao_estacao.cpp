@@ -7,6 +7,8 @@
 
 #include "db/erro.h"
 
+#include "support/nome_parametro.h"
+
 #include <gtest/gtest.h>
 
 using namespace rastro;
@@ -172,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSegundaVia{"waiting, a confirmation with an unknown sequence", true, 77, "imprimir", "", true},
         CasoSegundaVia{"normal, Enter", false, 0, "enter", "", false},
         CasoSegundaVia{"normal, a confirmation prints the current registration", false, 0, "imprimir",
-                       "1|0001\r\n", false}));
+                       "1|0001\r\n", false}),
+    [](const ::testing::TestParamInfo<CasoSegundaVia> &i) { return teste::nomeCaso(i.param.descricao); });
 
 TEST_F(LabelsImpressaoEstacao, NotFoundThenTheNextCommitPrintsTheNewRegistration)
 {
@@ -275,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoConfiguracao{"layout of another id", Valor(11), Valor(1), 1, "",
                          "É necessário informar o SQL para o Layout 11, informado em: \"Parâmetros Compra de Gado\" "
                          "- Aba \"Abate\" - \"Rastreabilidade\" - \"Ponto de Controle\" - Campo \"Layout Etiqueta "
-                         "Identificação!"}));
+                         "Identificação!"}),
+    [](const ::testing::TestParamInfo<CasoConfiguracao> &i) { return teste::nomeCaso(i.param.descricao); });
 
 TEST_F(LabelsImpressaoEstacao, ErrorStillEndsSecondCopyMode)
 {

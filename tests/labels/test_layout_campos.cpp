@@ -2,6 +2,8 @@
 // the grouping of result columns into lines.
 #include "layout_campos.h"
 
+#include "support/nome_parametro.h"
+
 #include <gtest/gtest.h>
 
 using namespace rastro;
@@ -62,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoItem{"variable 8-bit integer: no item", campo(Valor(1), Valor("V"), Valor("00"), Valor(2), Valor("N")),
                  TipoCampo::Inteiro8, ""},
         CasoItem{"variable decimal: no item", campo(Valor(1), Valor("V"), Valor("0"), Valor(12), Valor("N")),
-                 TipoCampo::Decimal, ""}));
+                 TipoCampo::Decimal, ""}),
+    [](const ::testing::TestParamInfo<CasoItem> &i) { return teste::nomeCaso(i.param.descricao); });
 
 TEST(LabelsSqlLayoutCampos, ItemsOverTheLayoutSqlOrASingleEmptyColumn)
 {
@@ -106,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {Valor("a"), Valor("b"), Valor("c")},
                    {"a", "b", "c"}},
         CasoLinhas{"Null is empty", {"X1", "X1_1"}, {Valor(), Valor("x")}, {"x"}},
-        CasoLinhas{"no field: the single empty column", {"LINHA"}, {Valor()}, {""}}));
+        CasoLinhas{"no field: the single empty column", {"LINHA"}, {Valor()}, {""}}),
+    [](const ::testing::TestParamInfo<CasoLinhas> &i) { return teste::nomeCaso(i.param.descricao); });
 
 TEST(LabelsGrupoColunaLayout, NameUpToTheFirstUnderscore)
 {

@@ -6,6 +6,8 @@
 #include "db/consulta.h"
 #include "db/erro.h"
 
+#include "support/nome_parametro.h"
+
 #include <gtest/gtest.h>
 
 using namespace rastro;
@@ -72,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, LabelsResolucao,
                                            CasoResolucao{"code 2", true, Valor("2"), "300:0007\r\n"},
                                            CasoResolucao{"code 3", true, Valor("3"), "600:0007\r\n"},
                                            CasoResolucao{"code 4", true, Valor("4"), ""},
-                                           CasoResolucao{"empty code", true, Valor(), ""}));
+                                           CasoResolucao{"empty code", true, Valor(), ""}),
+    [](const ::testing::TestParamInfo<CasoResolucao> &i) { return teste::nomeCaso(i.param.descricao); });
 
 TEST(LabelsMotorZpl, TwoRowsAreTwoSendsInRowOrder)
 {
@@ -177,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "de Impressão",
                  1},
         CasoErro{"statement that fails", 10, 1, "select nada from orbis_pec.tabela_inexistente", Z, Z, Z, nulo, true,
-                 "no such table: ORBIS_PEC.TABELA_INEXISTENTE", 1}));
+                 "no such table: ORBIS_PEC.TABELA_INEXISTENTE", 1}),
+    [](const ::testing::TestParamInfo<CasoErro> &i) { return teste::nomeCaso(i.param.descricao); });
 
 TEST(LabelsMotorZpl, SendFailureIsRaisedAfterRecordingTheUse)
 {

@@ -2,6 +2,8 @@
 
 #include "db/erro.h"
 
+#include "support/nome_parametro.h"
+
 #include <gtest/gtest.h>
 
 using namespace rastro;
@@ -39,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, LabelsGetParam,
                                            CasoGetParam{"cracha", 1}, // the first of two equal names
                                            CasoGetParam{"CÓDIGO", 2}, CasoGetParam{"Código", 2},
                                            CasoGetParam{"CODIGO", -1}, CasoGetParam{"EMPRESA", -1},
-                                           CasoGetParam{"", -1}));
+                                           CasoGetParam{"", -1}),
+    [](const ::testing::TestParamInfo<CasoGetParam> &i) { return teste::nomeCaso(i.index, i.param.procurado); });
 
 TEST(LabelsParametrosEtiqueta, AddReturnsTheIndexAndKeepsTypeAndValue)
 {

@@ -1,6 +1,8 @@
 // Placeholder filling of one row of a layout's SQL.
 #include "etiqueta_zpl.h"
 
+#include "support/nome_parametro.h"
+
 #include <gtest/gtest.h>
 
 using namespace rastro;
@@ -76,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPreenchimento{"template line breaks untouched", "^XA\r\n^FD<<A>>^FS\n^XZ", {{"A", Valor("x")}},
                           "^XA\r\n^FDx^FS\n^XZ"},
         CasoPreenchimento{"values inserted without escaping", "^FD<<A>>^FS", {{"A", Valor("^XZ~")}},
-                          "^FD^XZ~^FS"}));
+                          "^FD^XZ~^FS"}),
+    [](const ::testing::TestParamInfo<CasoPreenchimento> &i) { return teste::nomeCaso(i.param.descricao); });
 
 TEST(LabelsTextoIdLayout, ShortestDecimalForm)
 {

@@ -2,6 +2,8 @@
 #include "leitor_teclado.h"
 
 #include <QList>
+#include "support/nome_parametro.h"
+
 #include <gtest/gtest.h>
 
 using namespace rastro;
@@ -126,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, EntradaManual,
                                            CasoManual{QStringLiteral("a b"), QStringLiteral("A B")},
                                            CasoManual{QStringLiteral("ção1"), QStringLiteral("ÇÃO1")},
                                            CasoManual{QStringLiteral("   "), std::nullopt},
-                                           CasoManual{QString(), std::nullopt}));
+                                           CasoManual{QString(), std::nullopt}),
+    [](const ::testing::TestParamInfo<CasoManual> &i) { return teste::nomeCaso(i.index, i.param.resposta); });
 
 TEST(EntradaManual, TeclaCtrlShiftB)
 {

@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include "support/nome_parametro.h"
+
 #include <gtest/gtest.h>
 
 using namespace rastro;
@@ -38,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, ConversaoParidade,
                                            CasoParidade{QStringLiteral("marca"), ppMarca},
                                            CasoParidade{QStringLiteral("ESPACO"), ppEspaco},
                                            CasoParidade{QStringLiteral(" PAR"), ppEspaco},
-                                           CasoParidade{QString(), ppEspaco}));
+                                           CasoParidade{QString(), ppEspaco}),
+    [](const ::testing::TestParamInfo<CasoParidade> &i) { return teste::nomeCaso(i.index, i.param.texto); });
 
 struct CasoFluxo {
     QString texto;
@@ -57,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, ConversaoFluxo,
                                            CasoFluxo{QStringLiteral("hardware"), cfHardware},
                                            CasoFluxo{QStringLiteral("Software"), cfSoftware},
                                            CasoFluxo{QStringLiteral("XON/XOFF"), cfNenhum},
-                                           CasoFluxo{QString(), cfNenhum}));
+                                           CasoFluxo{QString(), cfNenhum}),
+    [](const ::testing::TestParamInfo<CasoFluxo> &i) { return teste::nomeCaso(i.index, i.param.texto); });
 
 class CarregarParametrizacao : public ::testing::Test {
 protected:
