@@ -183,7 +183,7 @@ char letra(const QList<QByteArray> &ps, int i, char padrao, const char *validas)
     if (t.isEmpty())
         return padrao;
     const char c = char(std::toupper(uchar(t[0])));
-    return std::strchr(validas, c) ? c : padrao;
+    return c != '\0' && std::strchr(validas, c) ? c : padrao;
 }
 
 bool simNao(const QList<QByteArray> &ps, int i, bool padrao)
@@ -463,9 +463,17 @@ FonteDesenho fonteDesenho(const FonteZpl &f)
 // ------------------------------------------------------------------ fields on a label
 
 struct Desenho {
-    QRectF limites;                        // in label dots
+    QRectF limites;                         // in label dots
     std::function<void(QPainter &)> pintar; // paints in label dots
+    std::function<void(QImage &)> pontos;   // or sets the dots itself (graphics)
 };
+
+void prepararPintor(QPainter &p)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
 
 } // namespace
 
@@ -533,6 +541,7 @@ private:
         m_alturaCodigo = 10;
         m_campos = 0;
         m_avisoCampos = false;
+        m_pontosGraficos = 0;
         novoCampo();
     }
 
@@ -587,13 +596,18 @@ private:
         img.fill(Qt::white);
         {
             QPainter p(&img);
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setRenderHint(QPainter::TextAntialiasing, false);
-            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            prepararPintor(p);
             const QRectF area(0, 0, largura, comprimento);
             for (const Desenho &d : m_desenhos) {
                 if (!d.limites.intersects(area))
                     continue;
+                if (d.pontos) {
+                    p.end();
+                    d.pontos(img);
+                    p.begin(&img);
+                    prepararPintor(p);
+                    continue;
+                }
                 p.save();
                 d.pintar(p);
                 p.restore();
@@ -1001,7 +1015,8 @@ private:
             return;
         }
         const qint64 linhas = total / porLinha;
-        if (qint64(porLinha) * 8 > m_lim.ladoMaximo || linhas > m_lim.ladoMaximo) {
+        if (qint64(porLinha) * 8 > m_lim.ladoMaximo || linhas > m_lim.ladoMaximo ||
+            qint64(porLinha) * 8 * linhas > m_lim.areaMaxima) {
             aviso(QStringLiteral("~DG %1 maior que %2 pontos por lado: gráfico ignorado.").arg(nome).arg(m_lim.ladoMaximo));
             return;
         }
@@ -1027,34 +1042,53 @@ private:
         m_r.m_graficos[nome] = std::move(g);
     }
 
-    static QImage imagemGrafico(const QByteArray &bits, int bytesPorLinha, int linhas, bool branco)
-    {
-        QImage img(bytesPorLinha * 8, linhas, QImage::Format_ARGB32);
-        if (img.isNull())
-            return img;
-        img.fill(Qt::transparent);
-        const QRgb tinta = branco ? qRgba(255, 255, 255, 255) : qRgba(0, 0, 0, 255);
-        for (int y = 0; y < linhas; ++y) {
-            QRgb *l = reinterpret_cast<QRgb *>(img.scanLine(y));
-            const uchar *b = reinterpret_cast<const uchar *>(bits.constData()) + qsizetype(y) * bytesPorLinha;
-            for (int x = 0; x < bytesPorLinha * 8; ++x)
-                if (b[x >> 3] & (0x80 >> (x & 7)))
-                    l[x] = tinta;
-        }
-        return img;
-    }
-
+    // A graphic's dots are set straight into the label (a dot of the
+    // graphic is mx x my dots; reverse fields flip the dots below), so a
+    // graphic costs no image of its own, however often it is recalled.
     void desenharGrafico(const QByteArray &bits, int bytesPorLinha, int linhas, int mx, int my)
     {
+        m_temDados = false;
+        const qint64 pontosFonte = qint64(bytesPorLinha) * 8 * linhas;
+        if (m_pontosGraficos + pontosFonte > 4 * m_lim.areaMaxima) {
+            aviso(QStringLiteral("Gráficos demais na etiqueta: os demais não foram desenhados."));
+            return;
+        }
+        m_pontosGraficos += pontosFonte;
         const QSizeF tamanho(bytesPorLinha * 8.0 * mx, linhas * qreal(my));
         const QTransform tr = transformacao(tamanho, QPointF(0, tamanho.height()), 'N');
-        const QImage preta = imagemGrafico(bits, bytesPorLinha, linhas, false);
-        const QImage branca = imagemGrafico(bits, bytesPorLinha, linhas, true);
+        const QPoint canto = tr.map(QPointF(0, 0)).toPoint();
         const bool rev = reversa();
-        adicionar(tr, tamanho, [preta, branca, rev, tamanho](QPainter &p) {
-            p.drawImage(QRectF(QPointF(0, 0), tamanho), rev ? branca : preta);
-        });
-        m_temDados = false;
+        if (m_campos >= m_lim.camposMaximos) {
+            adicionar(tr, tamanho, [](QPainter &) {}); // reports the limit
+            return;
+        }
+        ++m_campos;
+        Desenho d;
+        d.limites = QRectF(canto, tamanho);
+        d.pontos = [bits, bytesPorLinha, linhas, mx, my, canto, rev](QImage &img) {
+            const int larguraFonte = bytesPorLinha * 8;
+            const uchar *b = reinterpret_cast<const uchar *>(bits.constData());
+            for (int y = 0; y < linhas; ++y) {
+                const int y0 = canto.y() + y * my;
+                if (y0 >= img.height())
+                    break;
+                if (y0 + my <= 0)
+                    continue;
+                for (int x = 0; x < larguraFonte; ++x) {
+                    if (!(b[qsizetype(y) * bytesPorLinha + (x >> 3)] & (0x80 >> (x & 7))))
+                        continue;
+                    const int x0 = canto.x() + x * mx;
+                    if (x0 >= img.width())
+                        break;
+                    for (int yy = std::max(0, y0); yy < std::min(img.height(), y0 + my); ++yy) {
+                        QRgb *linha = reinterpret_cast<QRgb *>(img.scanLine(yy));
+                        for (int xx = std::max(0, x0); xx < std::min(img.width(), x0 + mx); ++xx)
+                            linha[xx] = rev ? (qGray(linha[xx]) < 128 ? qRgb(255, 255, 255) : qRgb(0, 0, 0)) : qRgb(0, 0, 0);
+                    }
+                }
+            }
+        };
+        m_desenhos.push_back(std::move(d));
     }
 
     void recuperarGrafico(const QByteArray &nomeBruto, int mx, int my)
@@ -1097,6 +1131,11 @@ private:
             return;
         }
         const int linhas = int(total / porLinha);
+        if (m_bytesCamposGraficos + qint64(porLinha) * linhas > m_lim.bytesGraficosMaximos) {
+            aviso(QStringLiteral("^GF além de %1 bytes de gráficos: ignorado.").arg(m_lim.bytesGraficosMaximos));
+            return;
+        }
+        m_bytesCamposGraficos += qint64(porLinha) * linhas;
         desenharGrafico(decodificarHexGrafico(dados, porLinha, linhas), porLinha, linhas, 1, 1);
     }
 
@@ -1274,6 +1313,8 @@ private:
     int m_alturaCodigo = 10;
     int m_campos = 0;
     bool m_avisoCampos = false;
+    qint64 m_pontosGraficos = 0;      // graphic dots drawn on this label
+    qint64 m_bytesCamposGraficos = 0; // ^GF data decoded in this input
 
     // field
     qreal m_origemX = 0, m_origemY = 0;

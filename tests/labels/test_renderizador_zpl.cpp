@@ -398,6 +398,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoHostil{"muitas_etiquetas", QByteArray("^XA^XZ").repeated(1000), "etiquetas"},
         CasoHostil{"muitos_campos", QByteArray("^XA^PW100^LL100") + QByteArray("^FO1,1^GB1,1,1^FS").repeated(30000) + "^XZ",
                    "campos"},
+        CasoHostil{"grafico_repetido",
+                   QByteArray("~DGR:G.GRF,3000000,1000,,^XA^PW800^LL800") +
+                       QByteArray("^FO0,0^XGR:G.GRF,10,10^FS").repeated(5000) + "^XZ",
+                   "Gráficos demais"},
         CasoHostil{"qr_grande_demais", "^XA^BQN,2,10^FDQA," + QByteArray(8000, '9') + "^FS^XZ", "QR Code"}),
     [](const ::testing::TestParamInfo<CasoHostil> &i) { return std::string(i.param.nome); });
 
