@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace teste {
+namespace rastro::teste {
 
 inline bool ponto(const QImage &img, int x, int y)
 {
@@ -71,6 +71,31 @@ inline double fracaoDiferente(const QImage &a, const QImage &b)
     return double(n) / (double(a.width()) * a.height());
 }
 
+// Dots of either image with no dot of the other within `raio` dots, as a
+// fraction of the image: edges moved by a dot (font hinting) count nothing,
+// a missing or shifted field counts all its dots.
+inline double fracaoSemPar(const QImage &a, const QImage &b, int raio = 1)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    auto temVizinho = [raio](const QImage &img, int x, int y) {
+        for (int dy = -raio; dy <= raio; ++dy)
+            for (int dx = -raio; dx <= raio; ++dx)
+                if (ponto(img, x + dx, y + dy))
+                    return true;
+        return false;
+    };
+    qint64 n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const bool pa = ponto(a, x, y);
+            const bool pb = ponto(b, x, y);
+            if (pa != pb && ((pa && !temVizinho(b, x, y)) || (pb && !temVizinho(a, x, y))))
+                ++n;
+        }
+    return double(n) / (double(a.width()) * a.height());
+}
+
 // What zbarimg reads in an image ("CODE-128:0037", ...); `erro` when it
 // cannot run.
 inline QStringList lerCodigos(const QImage &img, QString *erro)
@@ -94,4 +119,4 @@ inline QStringList lerCodigos(const QImage &img, QString *erro)
     return QString::fromUtf8(z.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-} // namespace teste
+} // namespace rastro::teste

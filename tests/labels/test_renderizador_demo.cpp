@@ -36,13 +36,18 @@
 
 using namespace rastro;
 
+// Test names and messages show the resolution code as text.
+void PrintTo(const QString &s, std::ostream *os);
+void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
+
 namespace {
 
 // The demo's ZPL layout and one registration of the fixed demo database.
 constexpr double kLayoutDemo = 1;
 constexpr double kRegistroDemo = 1;
-// Dots that may differ from the golden (font hinting, a moved dot).
-constexpr double kTolerancia = 0.004;
+// Dots that may differ from the golden with no dot of the golden beside
+// them (font hinting moves edges by a dot; those do not count).
+constexpr double kTolerancia = 0.0005;
 
 OpcoesDemo opcoesGolden()
 {
@@ -123,11 +128,11 @@ TEST_P(RenderizadorDemo, EtiquetaConfereComAImagemDeReferencia)
     const QImage referencia(golden);
     ASSERT_FALSE(referencia.isNull()) << "missing " << golden.toStdString()
                                       << " (RASTRO_REGENERAR_GOLDENS=1 writes it)";
-    const double diferenca = teste::fracaoDiferente(img, referencia);
+    const double diferenca = teste::fracaoSemPar(img, referencia);
     if (diferenca > kTolerancia) {
         const QString atual = qEnvironmentVariable("RASTRO_BINARY_DIR") + QStringLiteral("/etiqueta_demo_%1dpi.png").arg(dpi);
         img.save(atual);
-        ADD_FAILURE() << "differs from " << golden.toStdString() << " in " << diferenca * 100 << "% of the dots; drawn: "
+        ADD_FAILURE() << "differs from " << golden.toStdString() << " in " << diferenca * 100 << "% of the dots (tolerance " << kTolerancia * 100 << "%); drawn: "
                       << atual.toStdString();
     }
 }
@@ -147,9 +152,13 @@ TEST(LabelsRenderizadorDemo, ToleranciaPercebeUmCampoAMenos)
     QByteArray deslocado = zpl;
     deslocado.replace("^FO30,95", "^FO40,95");
     const QImage base = RenderizarEtiquetaZpl(zpl).etiquetas.at(0).imagem;
-    EXPECT_GT(teste::fracaoDiferente(base, RenderizarEtiquetaZpl(semLote).etiquetas.at(0).imagem), kTolerancia);
-    EXPECT_GT(teste::fracaoDiferente(base, RenderizarEtiquetaZpl(deslocado).etiquetas.at(0).imagem), kTolerancia);
-    EXPECT_EQ(teste::fracaoDiferente(base, RenderizarEtiquetaZpl(zpl).etiquetas.at(0).imagem), 0.0);
+    EXPECT_GT(teste::fracaoSemPar(base, RenderizarEtiquetaZpl(semLote).etiquetas.at(0).imagem), kTolerancia);
+    EXPECT_GT(teste::fracaoSemPar(base, RenderizarEtiquetaZpl(deslocado).etiquetas.at(0).imagem), kTolerancia);
+    EXPECT_EQ(teste::fracaoSemPar(base, RenderizarEtiquetaZpl(zpl).etiquetas.at(0).imagem), 0.0);
+    // A field one dot off is within the tolerance.
+    QByteArray umPonto = zpl;
+    umPonto.replace("^FO30,95", "^FO31,95");
+    EXPECT_LE(teste::fracaoSemPar(base, RenderizarEtiquetaZpl(umPonto).etiquetas.at(0).imagem), kTolerancia);
 }
 
 // ---------------------------------------------------------------- the preview command and the virtual printer
@@ -176,7 +185,7 @@ TEST(LabelsRenderizadorDemo, PreviaPngDoBancoIgualAoDesenhoDaEstacao)
     EXPECT_FALSE(saida.contains(QStringLiteral("aviso"))) << saida.toStdString();
     const QImage golden(pastaGolden() + QStringLiteral("/etiqueta_demo_300dpi.png"));
     if (!regenerar())
-        EXPECT_LE(teste::fracaoDiferente(img, golden), kTolerancia);
+        EXPECT_LE(teste::fracaoSemPar(img, golden), kTolerancia);
 }
 
 TEST(LabelsRenderizadorDemo, ImpressoraVirtualGravaAImagemAoLadoDaEtiqueta)

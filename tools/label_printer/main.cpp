@@ -19,9 +19,9 @@
 
 int main(int argc, char **argv)
 {
-    // The images need fonts (a QGuiApplication), never a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The images need fonts (a QGuiApplication), never a display: the tool
+    // runs the same with or without one.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("rastro-label-printer"));
 

@@ -66,9 +66,9 @@ int gravarImagens(rastro::RenderizadorZpl &r, const QByteArray &zpl, const QStri
 
 int main(int argc, char **argv)
 {
-    // Images need fonts (a QGuiApplication), never a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The images need fonts (a QGuiApplication), never a display: the tool
+    // runs the same with or without one.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("rastro-label-preview"));
 
