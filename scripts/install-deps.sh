@@ -10,6 +10,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql-15 postgresql-15-orafce
   fonts-dejavu-core xvfb openssl
+  libzint-dev zbar-tools
 )
 missing=()
 for p in "${PKGS[@]}"; do

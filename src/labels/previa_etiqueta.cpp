@@ -41,10 +41,11 @@ PreviaEtiqueta GerarPreviaEtiqueta(Conexao &c, double idLayout, double idRegistr
     PreviaEtiqueta previa;
     double novo = 0;
     previa.novoLayout = qLayout.campo(QStringLiteral("NOVO_LAYOUT")).paraNumero(&novo) && novo == 1;
+    previa.resolucao = resolucao.isEmpty() ? ResolucaoImpressoraEstacao(c) : resolucao;
     if (previa.novoLayout) {
         TParametrosEtiquetaList lista;
         ListaParametrosDaConsulta(qSql, lista);
-        const QStringList etiquetas = GerarEtiquetasZPL(c, lista, idLayout, resolucao);
+        const QStringList etiquetas = GerarEtiquetasZPL(c, lista, idLayout, previa.resolucao);
         for (const QString &e : etiquetas)
             if (!e.trimmed().isEmpty())
                 previa.bytes += BytesEtiqueta(e, false);
@@ -54,6 +55,20 @@ PreviaEtiqueta GerarPreviaEtiqueta(Conexao &c, double idLayout, double idRegistr
         previa.etiquetas = qSql.quantidade();
     }
     return previa;
+}
+
+QList<QByteArray> GraficosDoLayout(Conexao &c, double idLayout)
+{
+    Consulta q(c);
+    q.setSql(QStringLiteral("SELECT G.ARQUIVO FROM ORBIS_VEN.LAYOUT_EXP_GRF EXG, ORBIS_PCP.ARQUIVOS_GRF G "
+                            "WHERE G.ID_PACOTE_GRF = EXG.ID_PACOTE_GRF AND EXG.ID_LAYOUT_EXP = :ID_LAYOUT_EXP "
+                            "ORDER BY EXG.ID_PACOTE_GRF, G.ID_ARQUIVOS_GRF"));
+    q.setFloat(QStringLiteral("ID_LAYOUT_EXP"), Valor(idLayout));
+    q.abrir();
+    QList<QByteArray> out;
+    for (q.primeiro(); !q.eof(); q.proximo())
+        out << q.campo(QStringLiteral("ARQUIVO")).comoTexto().toUtf8();
+    return out;
 }
 
 } // namespace rastro

@@ -3,6 +3,7 @@
 // layout filled for one registration, without sending it and without
 // recording the layout's use.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace rastro {
@@ -13,6 +14,7 @@ struct PreviaEtiqueta {
     bool novoLayout = false; // template layout (true) or field-by-field
     int etiquetas = 0;       // labels (template layout) or rows (field-by-field)
     QByteArray bytes;        // what the printer would receive, UTF-8
+    QString resolucao;       // the resolution code the template was taken for
 };
 
 // Fills layout `idLayout` for the registration `idRegistroAbate` as the
@@ -22,5 +24,10 @@ struct PreviaEtiqueta {
 // engine's errors.
 PreviaEtiqueta GerarPreviaEtiqueta(Conexao &c, double idLayout, double idRegistroAbate,
                                    const QString &resolucao = QString());
+
+// The printer graphics (~DG texts of ORBIS_PCP.ARQUIVOS_GRF) of the packages
+// linked to layout `idLayout`: what "Carregar GRF" sends to the printer
+// before it prints that layout's labels, in package and file order.
+QList<QByteArray> GraficosDoLayout(Conexao &c, double idLayout);
 
 } // namespace rastro

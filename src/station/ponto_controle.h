@@ -75,6 +75,11 @@ public:
         pesquisaQualidade;
     bool segundaVia = false;
     bool ultimaEtiqueta = false;
+    // What this window last sent to the label printer (the commit's label,
+    // "Ultima Etiqueta", "Segunda Via"), kept so the window can show it; the
+    // count grows with every label sent.
+    QByteArray ultimaEtiquetaImpressa;
+    quint64 etiquetasImpressas = 0;
     QString vDIAOld;
     int vAlturaForm = 0;
     // vCodigoBarraUSB, the keyboard-wedge buffer, is Leitores.leitorTeclado.

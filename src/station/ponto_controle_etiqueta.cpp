@@ -41,6 +41,49 @@ private:
     TF_PontoControleRastreabilidade1 &m_f;
 };
 
+// A printer target that keeps a copy of what it sent, handed over once the
+// target closed without failure (the label reached the printer).
+class AlvoComCopia : public AlvoImpressao {
+public:
+    AlvoComCopia(std::unique_ptr<AlvoImpressao> alvo, std::function<void(const QByteArray &)> aoConcluir)
+        : m_alvo(std::move(alvo)), m_aoConcluir(std::move(aoConcluir))
+    {
+    }
+    void abrir() override { m_alvo->abrir(); }
+    void escrever(const QByteArray &dados) override
+    {
+        m_alvo->escrever(dados);
+        m_copia += dados;
+    }
+    void fechar() override
+    {
+        m_alvo->fechar();
+        m_aoConcluir(m_copia);
+    }
+    bool ehSpooler() const override { return m_alvo->ehSpooler(); }
+
+private:
+    std::unique_ptr<AlvoImpressao> m_alvo;
+    std::function<void(const QByteArray &)> m_aoConcluir;
+    QByteArray m_copia;
+};
+
+// The label print of this window, keeping the last label sent.
+struct ImpressaoDaJanela {
+    explicit ImpressaoDaJanela(TF_PontoControleRastreabilidade1 &f)
+        : tela(f), impressao(f.conexao(), tela, f.segundaVia, f.ultimaEtiqueta)
+    {
+        impressao.setFabricaAlvo([&f](const QString &porta) -> std::unique_ptr<AlvoImpressao> {
+            return std::make_unique<AlvoComCopia>(CriarAlvoImpressao(porta), [&f](const QByteArray &dados) {
+                f.ultimaEtiquetaImpressa = dados;
+                ++f.etiquetasImpressas;
+            });
+        });
+    }
+    TelaEtiquetaEstacao tela;
+    ImpressaoEtiquetaEstacao impressao;
+};
+
 DadosEtiquetaEstacao dadosEtiqueta(const TF_PontoControleRastreabilidade1 &f)
 {
     DadosEtiquetaEstacao d;
@@ -59,20 +102,17 @@ DadosEtiquetaEstacao dadosEtiqueta(const TF_PontoControleRastreabilidade1 &f)
 
 void TF_PontoControleRastreabilidade1::ImprimirEtiqueta()
 {
-    TelaEtiquetaEstacao t(*this);
-    ImpressaoEtiquetaEstacao(conexao(), t, segundaVia, ultimaEtiqueta).ImprimirEtiqueta(dadosEtiqueta(*this));
+    ImpressaoDaJanela(*this).impressao.ImprimirEtiqueta(dadosEtiqueta(*this));
 }
 
 void TF_PontoControleRastreabilidade1::B_UltimaEtiquetaClick()
 {
-    TelaEtiquetaEstacao t(*this);
-    ImpressaoEtiquetaEstacao(conexao(), t, segundaVia, ultimaEtiqueta).B_UltimaEtiquetaClick(dadosEtiqueta(*this));
+    ImpressaoDaJanela(*this).impressao.B_UltimaEtiquetaClick(dadosEtiqueta(*this));
 }
 
 void TF_PontoControleRastreabilidade1::B_SegundaViaClick()
 {
-    TelaEtiquetaEstacao t(*this);
-    ImpressaoEtiquetaEstacao(conexao(), t, segundaVia, ultimaEtiqueta).B_SegundaViaClick(dadosEtiqueta(*this));
+    ImpressaoDaJanela(*this).impressao.B_SegundaViaClick(dadosEtiqueta(*this));
 }
 
 void TF_PontoControleRastreabilidade1::B_ImpressoraClick()

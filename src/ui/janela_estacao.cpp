@@ -2,6 +2,8 @@
 
 #include "db/erro.h"
 #include "forms/num_edit.h"
+#include "station/modelo.h"
+#include "ui/previa_ultima_etiqueta.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -222,6 +224,8 @@ void TJanelaEstacao::construir()
         m_widgets.insert(c, w);
         m_controles.insert(w, c);
     }
+
+    m_previaEtiqueta = new PreviaUltimaEtiqueta(m_widgets.value(&t.pnlSequenciaGerada, AreaCliente));
 
     m_timerLimpaMensagem = new QTimer(this);
     m_timerLeitorUSB = new QTimer(this);
@@ -448,7 +452,12 @@ void TJanelaEstacao::Renderizar()
     if (width() != t.largura || height() != t.altura)
         DefinirTamanho(t.largura, t.altura);
 
-    const auto geometria = CalcularGeometria(t, AlturaPanelToolBar + AlturaBevelPanel);
+    auto geometria = CalcularGeometria(t, AlturaPanelToolBar + AlturaBevelPanel);
+    // The last label printed takes the foot of the generated-sequences grid
+    // when this station prints labels.
+    m_previaEtiqueta->reservarEspaco(geometria, t.grdSequenciaGerada,
+                                     m_estacao->etiquetasImpressas > 0 ||
+                                         valorIgual(m_estacao->Parametros.metodoIdentificaAnimalAbate, QStringLiteral("E")));
     for (TControle *c : t.controles()) {
         QWidget *w = m_widgets.value(c);
         if (!w)
@@ -663,6 +672,10 @@ void TJanelaEstacao::evento(const std::function<void()> &f)
     m_estacao->ExecutarTratado(f);
     if (!m_fechado)
         Renderizar();
+    // A label printed by this event is drawn now, after the handler (and
+    // its commit) returned, on a worker thread.
+    if (!m_fechado && m_previaEtiqueta)
+        m_previaEtiqueta->atualizar(m_estacao->ultimaEtiquetaImpressa, m_estacao->etiquetasImpressas);
 }
 
 void TJanelaEstacao::PrepararExibicao()

@@ -17,6 +17,7 @@ class QTimer;
 namespace rastro {
 
 class Conexao;
+class PreviaUltimaEtiqueta;
 
 class TJanelaEstacao : public TCF_Single_Form7 {
     Q_OBJECT
@@ -79,6 +80,7 @@ private:
     // station is gone, and a closing list must not reach it then.
     bool m_destruindo = false;
     bool m_reenviando = false; // a key replaced by the station's handlers
+    PreviaUltimaEtiqueta *m_previaEtiqueta = nullptr; // the last label printed, beside the grid
 };
 
 } // namespace rastro

@@ -1,6 +1,8 @@
 #include "impressora_virtual.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTcpSocket>
@@ -93,6 +95,31 @@ void ImpressoraVirtual::concluir(QTcpSocket *s)
         return;
     }
     emit etiquetaRecebida(caminho, dados.size());
+    if (m_gravarImagens)
+        gravarImagens(caminho, dados);
+}
+
+void ImpressoraVirtual::gravarImagens(const QString &caminhoPrn, const QByteArray &dados)
+{
+    const ResultadoRenderizacaoZpl r = m_renderizador.Renderizar(dados);
+    for (const QString &a : r.avisos)
+        emit avisoEtiqueta(caminhoPrn, a);
+    const QFileInfo info(caminhoPrn);
+    for (size_t i = 0; i < r.etiquetas.size(); ++i) {
+        const QString nome = i == 0 ? info.completeBaseName() + QStringLiteral(".png")
+                                    : QStringLiteral("%1-%2.png").arg(info.completeBaseName()).arg(i + 1);
+        const QString caminho = info.dir().filePath(nome);
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        QSaveFile f(caminho);
+        if (!r.etiquetas[i].imagem.save(&buf, "PNG") || !f.open(QIODevice::WriteOnly) || f.write(png) != png.size() ||
+            !f.commit()) {
+            emit falha(QStringLiteral("não foi possível gravar %1: %2").arg(caminho, f.errorString()));
+            continue;
+        }
+        emit imagemGravada(caminho);
+    }
 }
 
 } // namespace rastro

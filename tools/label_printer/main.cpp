@@ -1,8 +1,10 @@
 // rastro-label-printer: a virtual network label printer for the demo and the
 // tests. Listens on a TCP port (the raw port of network label printers is
-// 9100) and keeps each label it receives as a file in a folder.
+// 9100) and keeps each label it receives as a file in a folder, with the
+// label's image (PNG) beside it.
 //
 //   rastro-label-printer [--porta 9100] [--pasta ./etiquetas] [--endereco 127.0.0.1]
+//                        [--dpi 203|300|600] [--sem-imagens]
 //   (also --port, --out and --address)
 //
 // The first line on standard output reports the address actually listened
@@ -10,13 +12,17 @@
 #include "impressora_virtual.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The images need fonts (a QGuiApplication), never a display: the tool
+    // runs the same with or without one.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("rastro-label-printer"));
 
     QCommandLineParser parser;
@@ -29,7 +35,10 @@ int main(int argc, char **argv)
     const QCommandLineOption optEndereco(QStringList{QStringLiteral("endereco"), QStringLiteral("address")},
                                          QStringLiteral("Endereço em que ouvir (padrão: só esta máquina)."),
                                          QStringLiteral("endereco"), QStringLiteral("127.0.0.1"));
-    parser.addOptions({optPorta, optPasta, optEndereco});
+    const QCommandLineOption optDpi(QStringLiteral("dpi"), QStringLiteral("Resolução da impressora para as imagens: 203, 300 ou 600."),
+                                    QStringLiteral("dpi"), QStringLiteral("203"));
+    const QCommandLineOption optSemImagens(QStringLiteral("sem-imagens"), QStringLiteral("Não grava a imagem (PNG) de cada etiqueta."));
+    parser.addOptions({optPorta, optPasta, optEndereco, optDpi, optSemImagens});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -46,8 +55,21 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    const int dpi = parser.value(optDpi).toInt(&ok);
+    if (!ok || (dpi != 203 && dpi != 300 && dpi != 600)) {
+        err << "dpi inválido: " << parser.value(optDpi) << " (use 203, 300 ou 600)" << Qt::endl;
+        return 2;
+    }
+
     const QString pasta = QDir(parser.value(optPasta)).absolutePath();
     rastro::ImpressoraVirtual impressora(pasta);
+    impressora.setDpi(dpi);
+    impressora.setGravarImagens(!parser.isSet(optSemImagens));
+    QObject::connect(&impressora, &rastro::ImpressoraVirtual::imagemGravada,
+                     [&](const QString &arq) { out << "imagem gravada: " << arq << Qt::endl; });
+    QObject::connect(&impressora, &rastro::ImpressoraVirtual::avisoEtiqueta, [&](const QString &arq, const QString &a) {
+        err << "aviso: " << QFileInfo(arq).fileName() << ": " << a << Qt::endl;
+    });
     QObject::connect(&impressora, &rastro::ImpressoraVirtual::etiquetaRecebida, [&](const QString &arq, qint64 n) {
         out << "etiqueta recebida: " << arq << " (" << n << " bytes)" << Qt::endl;
     });

@@ -1,17 +1,23 @@
 // rastro-label-preview: prints, for a label layout and a registration, the
 // label text the station would send to the printer, without sending it and
-// without recording the layout's use.
+// without recording the layout's use; with --png, draws it as the printer
+// would print it.
 //
 //   rastro-label-preview --banco <database> --layout <id> --registro <id_registro_abate>
 //                        [--driver SQLITE|POSTGRES|ORACLE] [--usuario <user>]
-//                        [--empresa <company>] [--resolucao 1|2|3]
+//                        [--empresa <company>] [--resolucao 1|2|3] [--png <file.png>]
+//   rastro-label-preview --zpl <label file> --png <file.png> [--dpi 203|300|600]
 //
 // The database password, when the driver needs one, comes from the
 // environment variable RASTRO_DB_PASSWORD; the role password as for the
-// module (RASTRO_ROLE_PASSWORD or its protected file). The label bytes go to
-// standard output (UTF-8, CR LF after each label); a summary goes to
-// standard error.
+// module (RASTRO_ROLE_PASSWORD or its protected file). Without --png the
+// label bytes go to standard output (UTF-8, CR LF after each label). With
+// --png the first label is written to that file and any further ones beside
+// it (name-2.png, ...); the printer graphics linked to the layout (those
+// "Carregar GRF" sends) are in the printer's memory first. A summary and the
+// renderer's warnings go to standard error.
 #include "previa_etiqueta.h"
+#include "renderizador_zpl.h"
 
 #include "db/conexao.h"
 #include "db/erro.h"
@@ -19,13 +25,51 @@
 #include "enterprise/rotinas_sqlite.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 
+namespace {
+
+// Writes the labels' images: the first to `arquivo`, the others beside it.
+// Returns the number written, or -1 on failure (reported on `err`).
+int gravarImagens(rastro::RenderizadorZpl &r, const QByteArray &zpl, const QString &arquivo, QTextStream &err)
+{
+    const rastro::ResultadoRenderizacaoZpl res = r.Renderizar(zpl);
+    for (const QString &a : res.avisos)
+        err << "aviso: " << a << Qt::endl;
+    if (res.etiquetas.empty()) {
+        err << "nenhuma etiqueta (^XA ... ^XZ) para desenhar" << Qt::endl;
+        return -1;
+    }
+    const QFileInfo info(arquivo);
+    for (size_t i = 0; i < res.etiquetas.size(); ++i) {
+        const QString nome = i == 0 ? arquivo
+                                    : info.dir().filePath(QStringLiteral("%1-%2.%3")
+                                                              .arg(info.completeBaseName())
+                                                              .arg(i + 1)
+                                                              .arg(info.suffix().isEmpty() ? QStringLiteral("png") : info.suffix()));
+        if (!res.etiquetas[i].imagem.save(nome, "PNG")) {
+            err << "não foi possível gravar " << nome << Qt::endl;
+            return -1;
+        }
+        err << "imagem: " << nome << " (" << res.etiquetas[i].imagem.width() << " x " << res.etiquetas[i].imagem.height()
+            << " pontos, " << res.etiquetas[i].dpi << " dpi)" << Qt::endl;
+    }
+    return int(res.etiquetas.size());
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The images need fonts (a QGuiApplication), never a display: the tool
+    // runs the same with or without one.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("rastro-label-preview"));
 
     QCommandLineParser parser;
@@ -39,16 +83,40 @@ int main(int argc, char **argv)
     const QCommandLineOption optLayout(QStringLiteral("layout"), QStringLiteral("Id do layout (ORBIS_VEN.LAYOUT_EXP)."), QStringLiteral("id"));
     const QCommandLineOption optRegistro(QStringLiteral("registro"), QStringLiteral("Id do registro de abate."), QStringLiteral("id"));
     const QCommandLineOption optResolucao(QStringLiteral("resolucao"), QStringLiteral("Resolução: 1 = 203 dpi, 2 = 300 dpi, 3 = 600 dpi (padrão: a desta estação)."), QStringLiteral("codigo"));
-    parser.addOptions({optBanco, optDriver, optUsuario, optEmpresa, optLayout, optRegistro, optResolucao});
+    const QCommandLineOption optPng(QStringLiteral("png"), QStringLiteral("Desenha a etiqueta como a impressora a imprimiria e grava a imagem neste arquivo PNG."), QStringLiteral("arquivo"));
+    const QCommandLineOption optZpl(QStringLiteral("zpl"), QStringLiteral("Desenha um arquivo de etiqueta (ZPL) em vez de um layout do banco (com --png)."), QStringLiteral("arquivo"));
+    const QCommandLineOption optDpi(QStringLiteral("dpi"), QStringLiteral("Resolução para --zpl: 203, 300 ou 600."), QStringLiteral("dpi"), QStringLiteral("203"));
+    parser.addOptions({optBanco, optDriver, optUsuario, optEmpresa, optLayout, optRegistro, optResolucao, optPng, optZpl, optDpi});
     parser.process(app);
 
     QTextStream err(stderr);
+
+    if (parser.isSet(optZpl)) {
+        if (!parser.isSet(optPng)) {
+            err << "--zpl pede --png (o arquivo da imagem)" << Qt::endl;
+            return 2;
+        }
+        bool ok = false;
+        const int dpi = parser.value(optDpi).toInt(&ok);
+        if (!ok || (dpi != 203 && dpi != 300 && dpi != 600)) {
+            err << "dpi inválido: " << parser.value(optDpi) << " (use 203, 300 ou 600)" << Qt::endl;
+            return 2;
+        }
+        QFile f(parser.value(optZpl));
+        if (!f.open(QIODevice::ReadOnly)) {
+            err << "não foi possível ler " << f.fileName() << ": " << f.errorString() << Qt::endl;
+            return 1;
+        }
+        rastro::RenderizadorZpl r(dpi);
+        return gravarImagens(r, f.readAll(), parser.value(optPng), err) > 0 ? 0 : 1;
+    }
+
     bool okLayout = false;
     bool okRegistro = false;
     const double layout = parser.value(optLayout).toDouble(&okLayout);
     const double registro = parser.value(optRegistro).toDouble(&okRegistro);
     if (!parser.isSet(optBanco) || !okLayout || !okRegistro) {
-        err << "informe --banco, --layout e --registro (veja --help)" << Qt::endl;
+        err << "informe --banco, --layout e --registro, ou --zpl e --png (veja --help)" << Qt::endl;
         return 2;
     }
 
@@ -67,12 +135,27 @@ int main(int argc, char **argv)
 
         const rastro::PreviaEtiqueta previa =
             rastro::GerarPreviaEtiqueta(conexao, layout, registro, parser.value(optResolucao));
-        std::fwrite(previa.bytes.constData(), 1, size_t(previa.bytes.size()), stdout);
-        std::fflush(stdout);
         err << (previa.novoLayout ? "layout ZPL: " : "layout campo a campo: ") << previa.etiquetas
             << (previa.novoLayout ? " etiqueta(s)" : " linha(s) da consulta") << ", " << previa.bytes.size()
             << " bytes" << Qt::endl;
-        return 0;
+        if (!parser.isSet(optPng)) {
+            std::fwrite(previa.bytes.constData(), 1, size_t(previa.bytes.size()), stdout);
+            std::fflush(stdout);
+            return 0;
+        }
+        if (!previa.novoLayout) {
+            err << "o layout campo a campo é texto, não ZPL: não há imagem a desenhar" << Qt::endl;
+            return 1;
+        }
+        const int dpi = rastro::DpiDaResolucao(previa.resolucao);
+        if (dpi == 0) {
+            err << "resolução \"" << previa.resolucao << "\" desta estação não imprime etiquetas" << Qt::endl;
+            return 1;
+        }
+        rastro::RenderizadorZpl r(dpi);
+        for (const QByteArray &grafico : rastro::GraficosDoLayout(conexao, layout))
+            r.Renderizar(grafico);
+        return gravarImagens(r, previa.bytes, parser.value(optPng), err) > 0 ? 0 : 1;
     } catch (const rastro::Erro &e) {
         err << e.mensagem() << Qt::endl;
         return 1;
