@@ -4,9 +4,11 @@
 #include "log.h"
 #include "motor_postgres.h"
 #include "motor_sqlite.h"
+#include "tabelas_sessao.h"
 #include "verificacao_sqlite.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -28,6 +30,61 @@ QString textoErro(const QSqlError &e, Driver d)
     if (t.isEmpty())
         t = e.text().trimmed();
     return t;
+}
+// Every file of the embedded database in WAL mode, fully synchronised: a
+// commit is one append to each written file's log and one fsync of it, with
+// no journal files and no super-journal; readers never block the writer.
+// The mode is kept in the files; synchronous is per connection. Several
+// connections on one host share the files (WAL needs shared memory, so not
+// over a network file system: several hosts use PostgreSQL).
+void ativarWal(QSqlQuery &q, const QString &principal)
+{
+    QStringList esquemas{QStringLiteral("main")};
+    esquemas << esquemasEnterprise();
+    for (const QString &e : std::as_const(esquemas)) {
+        const QString arquivo = e == QLatin1String("main") ? principal : caminhoEsquemaSqlite(principal, e);
+        QString modo;
+        if (q.exec(QStringLiteral("PRAGMA %1.journal_mode").arg(e)) && q.next())
+            modo = q.value(0).toString();
+        q.finish();
+        if (modo.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            modo.clear();
+            if (q.exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(e)) && q.next())
+                modo = q.value(0).toString();
+            const QString erro = q.lastError().isValid() ? textoErro(q.lastError(), Driver::Sqlite) : QString();
+            q.finish();
+            if (modo.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+                throw ErroBanco(QStringLiteral("Não foi possível ativar o modo WAL no arquivo %1: %2")
+                                    .arg(arquivo, erro.isEmpty() ? QStringLiteral("modo %1").arg(modo) : erro));
+        }
+        if (!q.exec(QStringLiteral("PRAGMA %1.synchronous = FULL").arg(e)))
+            throw ErroBanco(QStringLiteral("Arquivo %1: %2").arg(arquivo, textoErro(q.lastError(), Driver::Sqlite)));
+        q.finish();
+    }
+}
+
+// Super-journals ("<db>-mj...") were left behind by multi-file commits that
+// a crash interrupted before the last step. In WAL mode none is written any
+// more; once no rollback journal is left beside any file of the database
+// (the WAL switch above has played back any hot one), no super-journal can
+// be needed and the old ones are removed.
+void removerSuperDiariosAntigos(const QString &principal)
+{
+    const QFileInfo info(principal);
+    QDir pasta = info.absoluteDir();
+    QStringList arquivos{principal};
+    for (const QString &e : esquemasEnterprise())
+        arquivos << caminhoEsquemaSqlite(principal, e);
+    for (const QString &a : std::as_const(arquivos))
+        if (QFileInfo::exists(a + QStringLiteral("-journal")))
+            return;
+    const QStringList antigos = pasta.entryList({info.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
+    for (const QString &nome : antigos) {
+        if (pasta.remove(nome))
+            qCInfo(lcDb) << "removed stale super-journal" << pasta.filePath(nome);
+        else
+            qCWarning(lcDb) << "could not remove stale super-journal" << pasta.filePath(nome);
+    }
 }
 } // namespace
 
@@ -149,8 +206,13 @@ void Conexao::abrir(const ParametrosConexao &p)
                 if (!q.exec())
                     throw ErroBanco(QStringLiteral("Falha ao anexar o esquema %1: %2").arg(esquema, textoErro(q.lastError(), m_param.driver)));
             }
-            if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")) || !q.exec(QStringLiteral("PRAGMA busy_timeout = 10000")))
+            if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")) || !q.exec(QStringLiteral("PRAGMA busy_timeout = 10000"))
+                || !q.exec(QStringLiteral("PRAGMA temp_store = MEMORY")))
                 throw ErroBanco(textoErro(q.lastError(), m_param.driver));
+            if (p.banco != QLatin1String(":memory:")) {
+                ativarWal(q, p.banco);
+                removerSuperDiariosAntigos(p.banco);
+            }
             // Built-in functions can be replaced only with no statement pending.
             q.finish();
             q.clear();
@@ -177,6 +239,8 @@ void Conexao::abrir(const ParametrosConexao &p)
         }
         if (aposConectar)
             aposConectar(*this);
+        // The session's own scratch tables (tabelas_sessao.h).
+        criarTabelasSessao(*this);
     } catch (...) {
         fechar();
         throw;
@@ -237,7 +301,7 @@ void Conexao::executarDireto(const QString &sqlOracle)
     if (!t.parametros.isEmpty())
         throw ErroBanco(QStringLiteral("Comando com parâmetros: use Consulta"));
     QSqlQuery q(banco());
-    if (!q.exec(t.sql))
+    if (!q.exec(redirecionarTabelasSessao(t.sql, dialeto())))
         throw ErroBanco(textoErro(q.lastError(), m_param.driver));
 }
 

@@ -5,6 +5,7 @@
 #include "erro.h"
 #include "log.h"
 #include "motor_postgres.h"
+#include "tabelas_sessao.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -195,7 +196,8 @@ bool Consulta::preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos)
     if (!m_conexao.aberta())
         throw ErroBanco(QStringLiteral("Conexão com o banco de dados não está aberta"));
     const SqlTraduzido t = traduzirSql(m_sql, m_conexao.dialeto());
-    *sqlFinal = t.sql;
+    const QString sqlMotor = redirecionarTabelasSessao(t.sql, m_conexao.dialeto());
+    *sqlFinal = sqlMotor;
     if (tiposExplicitos) {
         std::vector<TipoParametro> tipos;
         for (const QString &nome : t.parametros) {
@@ -205,7 +207,7 @@ bool Consulta::preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos)
                     tp = x.tipo;
             tipos.push_back(tp);
         }
-        *sqlFinal = tiparParametrosPostgres(t.sql, tipos);
+        *sqlFinal = tiparParametrosPostgres(sqlMotor, tipos);
     }
     q.setForwardOnly(true);
     if (!q.prepare(*sqlFinal)) {

@@ -6,11 +6,13 @@
 #include "oracle_funcoes.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
@@ -450,41 +452,155 @@ void wmFinal(sqlite3_context *c)
 
 // ---- per-connection state: user and sequences -----------------------------
 
+std::atomic<int> g_esperaSequenciasMs{10000};
+
+// Sequences live in their own file, reached through a private handle that
+// commits each draw on its own, so that a drawn value survives the rollback
+// of the caller's transaction (as on Oracle). A value is handed out only
+// after its draw has been committed to the file (WAL, fully synchronised):
+// a drawn value may be lost (a failed attempt, a crash), it is never handed
+// out twice.
 struct EstadoConexao {
     QString usuario;
     QString caminhoSequencias; // empty: in memory
     sqlite3 *seq = nullptr;
+    sqlite3_stmt *sorteio = nullptr;
     std::map<QString, qint64> memoria;
 
     ~EstadoConexao()
     {
+        sqlite3_finalize(sorteio);
         if (seq)
             sqlite3_close_v2(seq);
     }
 
-    void abrirArquivo()
+    // The last error on the sequences handle, in Portuguese where it is one
+    // an operator can act on.
+    QString erroSeq() const
+    {
+        if (!seq)
+            return QStringLiteral("sem conexão");
+        const QString m = QString::fromUtf8(sqlite3_errmsg(seq));
+        switch (sqlite3_errcode(seq)) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("arquivo bloqueado por outra conexão (%1)").arg(m);
+        case SQLITE_FULL:
+            return QStringLiteral("disco cheio (%1)").arg(m);
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("sem permissão de escrita (%1)").arg(m);
+        case SQLITE_IOERR:
+            return QStringLiteral("erro de gravação no disco (%1)").arg(m);
+        default:
+            return m;
+        }
+    }
+
+    // Opens the sequences file. Only the database creator makes a missing
+    // file; anyone else gets an error naming it (an empty file made here
+    // would start every sequence over).
+    void abrirArquivo(bool criar)
     {
         if (seq || caminhoSequencias.isEmpty())
             return;
+        if (!criar && !QFileInfo::exists(caminhoSequencias))
+            throw ErroBanco(QStringLiteral("Arquivo de sequências não encontrado: %1").arg(caminhoSequencias));
         const QByteArray p = caminhoSequencias.toUtf8();
-        if (sqlite3_open_v2(p.constData(), &seq, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-            const QString m = QString::fromUtf8(sqlite3_errmsg(seq));
+        const int flags = SQLITE_OPEN_READWRITE | (criar ? SQLITE_OPEN_CREATE : 0);
+        if (sqlite3_open_v2(p.constData(), &seq, flags, nullptr) != SQLITE_OK) {
+            const QString m = erroSeq();
             sqlite3_close_v2(seq);
             seq = nullptr;
-            throw ErroBanco(QStringLiteral("Não foi possível abrir o arquivo de sequências: ") + m);
+            throw ErroBanco(QStringLiteral("Não foi possível abrir o arquivo de sequências %1: %2").arg(caminhoSequencias, m));
         }
-        sqlite3_busy_timeout(seq, 10000);
-        exec("CREATE TABLE IF NOT EXISTS SEQUENCIAS (NOME TEXT PRIMARY KEY, PROXIMO INTEGER NOT NULL)");
+        try {
+            sqlite3_busy_timeout(seq, g_esperaSequenciasMs.load());
+            exec("PRAGMA synchronous = FULL");
+            if (consultarTexto("PRAGMA journal_mode = WAL").compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+                throw ErroBanco(QStringLiteral("não foi possível ativar o modo WAL"));
+            if (criar)
+                exec("CREATE TABLE IF NOT EXISTS SEQUENCIAS (NOME TEXT PRIMARY KEY, PROXIMO INTEGER NOT NULL)");
+            else if (consultarTexto("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'SEQUENCIAS'")
+                     != QLatin1String("1"))
+                throw ErroBanco(QStringLiteral("o arquivo não tem a tabela SEQUENCIAS"));
+        } catch (const ErroBanco &e) {
+            sqlite3_close_v2(seq);
+            seq = nullptr;
+            throw ErroBanco(QStringLiteral("Arquivo de sequências %1: %2").arg(caminhoSequencias, e.mensagem()));
+        }
     }
 
     void exec(const char *sql)
     {
         char *erro = nullptr;
         if (sqlite3_exec(seq, sql, nullptr, nullptr, &erro) != SQLITE_OK) {
-            const QString m = QString::fromUtf8(erro ? erro : "erro");
             sqlite3_free(erro);
-            throw ErroBanco(m);
+            throw ErroBanco(erroSeq());
         }
+    }
+
+    QString consultarTexto(const char *sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(seq, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw ErroBanco(erroSeq());
+        const int rc = sqlite3_step(st);
+        QString r;
+        if (rc == SQLITE_ROW)
+            r = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        const QString erro = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : erroSeq();
+        sqlite3_finalize(st);
+        if (!erro.isEmpty())
+            throw ErroBanco(erro);
+        return r;
+    }
+
+    // One draw: BEGIN IMMEDIATE, UPDATE ... RETURNING run to its end, COMMIT;
+    // every step checked. The value is returned only once COMMIT has
+    // succeeded; any failure rolls the draw back and raises an error.
+    qint64 sortear(const QString &nome)
+    {
+        const QByteArray n = nome.toUtf8();
+        exec("BEGIN IMMEDIATE");
+        qint64 v = 0;
+        bool achou = false;
+        try {
+            if (!sorteio
+                && sqlite3_prepare_v2(seq, "UPDATE SEQUENCIAS SET PROXIMO = PROXIMO + 1 WHERE NOME = ?1 RETURNING PROXIMO - 1",
+                                      -1, &sorteio, nullptr)
+                       != SQLITE_OK) {
+                sorteio = nullptr;
+                throw ErroBanco(erroSeq());
+            }
+            if (sqlite3_bind_text(sorteio, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+                throw ErroBanco(erroSeq());
+            int rc;
+            while ((rc = sqlite3_step(sorteio)) == SQLITE_ROW) {
+                v = sqlite3_column_int64(sorteio, 0);
+                achou = true;
+            }
+            const QString erro = rc == SQLITE_DONE ? QString() : erroSeq();
+            // Reset reports the statement's error again; it must be clean too.
+            if (sqlite3_reset(sorteio) != SQLITE_OK && erro.isEmpty())
+                throw ErroBanco(erroSeq());
+            sqlite3_clear_bindings(sorteio);
+            if (!erro.isEmpty())
+                throw ErroBanco(erro);
+            if (!achou) {
+                exec("ROLLBACK");
+                throw ErroBanco(QStringLiteral("ORA-02289: a sequência não existe: ") + nome);
+            }
+            exec("COMMIT");
+        } catch (const ErroBanco &e) {
+            if (!sqlite3_get_autocommit(seq))
+                sqlite3_exec(seq, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (!achou)
+                throw;
+            throw ErroBanco(QStringLiteral("%1 %2 no arquivo %3: %4").arg(prefixoFalhaSequencia(), nome, caminhoSequencias, e.mensagem()));
+        }
+        return v;
     }
 
     qint64 proximo(const QString &nomeOriginal)
@@ -496,26 +612,15 @@ struct EstadoConexao {
                 throw ErroBanco(QStringLiteral("ORA-02289: a sequência não existe: ") + nome);
             return it->second++;
         }
-        abrirArquivo();
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(seq, "UPDATE SEQUENCIAS SET PROXIMO = PROXIMO + 1 WHERE NOME = ?1 RETURNING PROXIMO - 1", -1,
-                           &st, nullptr);
-        const QByteArray n = nome.toUtf8();
-        sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(st);
-        qint64 v = 0;
-        bool achou = false;
-        if (rc == SQLITE_ROW) {
-            v = sqlite3_column_int64(st, 0);
-            achou = true;
+        if (!seq)
+            throw ErroBanco(QStringLiteral("Arquivo de sequências não está aberto: %1").arg(caminhoSequencias));
+        try {
+            return sortear(nome);
+        } catch (const ErroBanco &e) {
+            if (e.mensagem().startsWith(QLatin1String("ORA-02289")) || e.mensagem().startsWith(prefixoFalhaSequencia()))
+                throw;
+            throw ErroBanco(QStringLiteral("%1 %2 no arquivo %3: %4").arg(prefixoFalhaSequencia(), nome, caminhoSequencias, e.mensagem()));
         }
-        const QString erro = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(seq));
-        sqlite3_finalize(st);
-        if (!erro.isEmpty())
-            throw ErroBanco(erro);
-        if (!achou)
-            throw ErroBanco(QStringLiteral("ORA-02289: a sequência não existe: ") + nome);
-        return v;
     }
 
     void criar(const QString &nomeOriginal, qint64 inicio)
@@ -525,17 +630,22 @@ struct EstadoConexao {
             memoria[nome] = inicio;
             return;
         }
-        abrirArquivo();
+        if (!seq)
+            throw ErroBanco(QStringLiteral("Arquivo de sequências não está aberto: %1").arg(caminhoSequencias));
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(seq, "INSERT OR REPLACE INTO SEQUENCIAS (NOME, PROXIMO) VALUES (?1, ?2)", -1, &st, nullptr);
+        if (sqlite3_prepare_v2(seq, "INSERT OR REPLACE INTO SEQUENCIAS (NOME, PROXIMO) VALUES (?1, ?2)", -1, &st, nullptr)
+            != SQLITE_OK)
+            throw ErroBanco(erroSeq());
         const QByteArray n = nome.toUtf8();
         sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(st, 2, inicio);
         const int rc = sqlite3_step(st);
-        const QString erro = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(seq));
-        sqlite3_finalize(st);
+        const QString erro = rc == SQLITE_DONE ? QString() : erroSeq();
+        const int rcFim = sqlite3_finalize(st);
         if (!erro.isEmpty())
             throw ErroBanco(erro);
+        if (rcFim != SQLITE_OK)
+            throw ErroBanco(erroSeq());
     }
 };
 
@@ -586,6 +696,16 @@ QString caminhoAuxiliar(const QString &principal, const QString &sufixo)
 } // namespace
 
 void definirDeslocamentoRelogioServidor(qint64 segundos) { g_deslocamentoRelogio = segundos; }
+void definirEsperaSequencias(int milissegundos) { g_esperaSequenciasMs = milissegundos; }
+
+QString prefixoFalhaSequencia() { return QStringLiteral("Não foi possível reservar um valor da sequência"); }
+
+QString caminhoSequenciasSqlite(const QString &principal)
+{
+    if (principal == QLatin1String(":memory:"))
+        return principal;
+    return caminhoAuxiliar(principal, QStringLiteral("sequences"));
+}
 qint64 deslocamentoRelogioServidor() { return g_deslocamentoRelogio.load(); }
 
 const QStringList &esquemasEnterprise()
@@ -656,11 +776,14 @@ void registrarFuncoesOracle(sqlite3 *db, Conexao &c)
         != SQLITE_OK)
         throw ErroBanco(QStringLiteral("Não foi possível registrar a função WM_CONCAT"));
 
-    auto *estado = new EstadoConexao;
-    estado->usuario = c.parametros().usuario;
-    if (c.parametros().banco != QLatin1String(":memory:"))
-        estado->caminhoSequencias = caminhoAuxiliar(c.parametros().banco, QStringLiteral("sequences"));
+    auto novo = std::make_unique<EstadoConexao>();
+    novo->usuario = c.parametros().usuario;
+    if (c.parametros().banco != QLatin1String(":memory:")) {
+        novo->caminhoSequencias = caminhoSequenciasSqlite(c.parametros().banco);
+        novo->abrirArquivo(c.parametros().criarSeAusente);
+    }
     // The state belongs to RASTRO_NEXTVAL and dies with it (connection close).
+    auto *estado = novo.release();
     registrar(db, "RASTRO_NEXTVAL", 1, fnNextval, estado, destruirEstado);
     registrar(db, "RASTRO_CREATE_SEQUENCE", 2, fnCriarSequencia, estado);
     registrar(db, "RASTRO_USER", 0, fnUser, estado);

@@ -32,6 +32,18 @@ QString caminhoEsquemaSqlite(const QString &principal, const QString &esquema);
 // Runs the registered hooks on a freshly opened handle (Conexao::abrir).
 void executarExtensoesSqlite(sqlite3 *db, Conexao &c);
 
+// The sequences file beside the main file ("<db>.sequences.db"). Every
+// connection opens it at connect; a missing file fails the connection with a
+// message naming it, unless the connection creates missing files (the
+// database creator). Draws are committed to it (WAL, fully synchronised)
+// before their value is handed out.
+QString caminhoSequenciasSqlite(const QString &principal);
+// How a failed draw's error message begins (the value was not handed out).
+QString prefixoFalhaSequencia();
+// How long a draw waits for another connection's lock on the sequences file
+// (10 s; tests shorten it). Applies to connections opened afterwards.
+void definirEsperaSequencias(int milissegundos);
+
 // Test seam: RASTRO_SYSDATE (the server clock) runs this many seconds ahead
 // of the local clock.
 void definirDeslocamentoRelogioServidor(qint64 segundos);

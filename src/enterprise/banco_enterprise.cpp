@@ -184,6 +184,9 @@ ResumoBanco criarBancoSqlite(const QString &caminho, const OpcoesDemo &demo, con
         throw;
     }
     sqlite::executar(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+    // Back to how every connection runs (see Conexao): WAL, fully synchronised.
+    for (const QString &e : esquemasSqlite())
+        sqlite::executar(db, QStringLiteral("PRAGMA %1.journal_mode = WAL; PRAGMA %1.synchronous = FULL").arg(e));
     for (const auto &[nome, proximo] : sequenciasEnterprise(estatistica))
         criarSequencia(c, nome, proximo);
     ResumoBanco r = resumirBancoSqlite(c);

@@ -25,6 +25,46 @@ struct EstadoSessao {
     double empresaReal = 0;
     QHash<QString, QString> nls;
     QString papel;
+    // The integration log's own handle on the ORBIS_MAT file (see
+    // inserirLogEcotrace), opened on first use and kept for the session.
+    sqlite3 *log = nullptr;
+    QByteArray arquivoLog;
+
+    EstadoSessao() = default;
+    EstadoSessao(const EstadoSessao &) = delete;
+    EstadoSessao &operator=(const EstadoSessao &) = delete;
+    ~EstadoSessao()
+    {
+        if (log)
+            sqlite3_close_v2(log);
+    }
+
+    sqlite3 *handleLog(const char *arquivo)
+    {
+        if (log && arquivoLog == arquivo)
+            return log;
+        if (log) {
+            sqlite3_close_v2(log);
+            log = nullptr;
+        }
+        sqlite3 *h = nullptr;
+        if (sqlite3_open_v2(arquivo, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            const QString m = QString::fromUtf8(sqlite3_errmsg(h));
+            sqlite3_close_v2(h);
+            throw ErroBanco(QStringLiteral("%1 (%2)").arg(m, QString::fromUtf8(arquivo)));
+        }
+        sqlite3_busy_timeout(h, 10000);
+        try {
+            // As every connection runs (Conexao): WAL, fully synchronised.
+            sqlite::executar(h, QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL"));
+        } catch (...) {
+            sqlite3_close_v2(h);
+            throw;
+        }
+        log = h;
+        arquivoLog = arquivo;
+        return log;
+    }
 };
 
 using Estado = std::shared_ptr<EstadoSessao>;
@@ -383,10 +423,10 @@ QString dataHoraEstacao(const QString &texto)
 
 // The integration log is written as an autonomous transaction: a failed
 // exchange stays logged even when the caller's transaction (the slaughter
-// registration) rolls back. On a file database the row goes through a
-// private handle on the ORBIS_MAT file (kept in WAL mode so the caller's
-// open read does not block it); an in-memory database has no second handle
-// and logs inside the caller's transaction.
+// registration) rolls back. On a file database the row goes through the
+// session's own handle on the ORBIS_MAT file, opened once and kept for the
+// session (WAL, so the caller's open read does not block it); an in-memory
+// database has no second handle and logs inside the caller's transaction.
 void inserirLogEcotrace(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     sqlite3 *db = banco(ctx);
@@ -394,31 +434,15 @@ void inserirLogEcotrace(sqlite3_context *ctx, int, sqlite3_value **a)
     QString agora, usuario;
     {
         sqlite::Comando c(db, QStringLiteral("SELECT RASTRO_NEXTVAL('ORBIS_MAT.SQ_INTEGRACAO_LOG'), RASTRO_SYSDATE(), RASTRO_USER()"));
-        c.proximo();
+        if (!c.proximo())
+            sqlite::falhar(db, QStringLiteral("ORBIS_MAT.SQ_INTEGRACAO_LOG"));
         id = c.inteiro(0);
         agora = c.texto(1);
         usuario = c.texto(2);
     }
     const char *arquivo = sqlite3_db_filename(db, "ORBIS_MAT");
     const bool autonomo = sqlite3_get_autocommit(db) == 0 && arquivo && *arquivo;
-    sqlite3 *destino = db;
-    if (autonomo) {
-        if (sqlite3_open_v2(arquivo, &destino, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            const QString m = QString::fromUtf8(sqlite3_errmsg(destino));
-            sqlite3_close_v2(destino);
-            throw ErroBanco(m);
-        }
-        sqlite3_busy_timeout(destino, 10000);
-    }
-    struct Fechar {
-        sqlite3 *h;
-        bool fechar;
-        ~Fechar()
-        {
-            if (fechar)
-                sqlite3_close_v2(h);
-        }
-    } guarda{destino, autonomo};
+    sqlite3 *destino = autonomo ? estado(ctx).handleLog(arquivo) : db;
     const QString tabela = autonomo ? QStringLiteral("INTEGRACAO_LOG") : QStringLiteral("ORBIS_MAT.INTEGRACAO_LOG");
     sqlite::Comando c(destino, QStringLiteral(
         "INSERT INTO %1 (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, DATA_HORA, "

@@ -5,6 +5,7 @@
 #include "erro.h"
 #include "global_library.h"
 #include "log.h"
+#include "motor_sqlite.h"
 
 #include <cmath>
 #include <limits>
@@ -87,6 +88,11 @@ double ProximoValorSequence(Conexao &c, const QString &nome)
         return q.campo(QStringLiteral("SEQUENCIAL")).comoNumero();
     } catch (const std::exception &e) {
         qCWarning(lcFrame).noquote() << "ProximoValorSequence" << seq << "falhou:" << e.what();
+        // A value that could not be made durable is not a missing sequence:
+        // the operator sees why (no value was handed out).
+        const QString mensagem = QString::fromUtf8(e.what());
+        if (mensagem.contains(prefixoFalhaSequencia()))
+            throw Erro(mensagem);
         throw Erro(QStringLiteral("Sequence ") + seq + QStringLiteral(" não existe!"));
     }
 }

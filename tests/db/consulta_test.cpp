@@ -18,7 +18,7 @@ protected:
     {
         abrirBanco(QStringLiteral("rastro"));
         c.executarDireto(QStringLiteral("CREATE TABLE ORBIS_PEC.REG (ID NUMBER PRIMARY KEY, NOME VARCHAR2(20), DATA DATE, PESO NUMBER(10,2))"));
-        c.executarDireto(QStringLiteral("CREATE TABLE ORBIS.CLAUSULA_IN (CHAVE NUMBER, NUMERO NUMBER)"));
+        c.executarDireto(QStringLiteral("CREATE TABLE ORBIS.LISTA (CHAVE NUMBER, NUMERO NUMBER)"));
         criarSequencia(c, QStringLiteral("ORBIS_PEC.SQ_REG"), 10);
     }
 };
@@ -80,12 +80,16 @@ TEST_F(ConsultaTeste, RollbackEntreEsquemasNaoDeixaNadaESequenciaNaoVolta)
     q.setSql(QStringLiteral("INSERT INTO ORBIS_PEC.REG (ID) VALUES (:ID)"));
     q.setInteiro(QStringLiteral("ID"), 10);
     q.executar();
+    q.setSql(QStringLiteral("INSERT INTO ORBIS.LISTA (CHAVE, NUMERO) VALUES (1, :N)"));
+    q.setFloat(QStringLiteral("N"), 10);
+    q.executar();
+    // The session's scratch table goes with the transaction too.
     q.setSql(QStringLiteral("INSERT INTO ORBIS.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, :N)"));
     q.setFloat(QStringLiteral("N"), 10);
     q.executar();
     c.desfazerTransacao();
 
-    for (const char *t : {"ORBIS_PEC.REG", "ORBIS.CLAUSULA_IN"}) {
+    for (const char *t : {"ORBIS_PEC.REG", "ORBIS.LISTA", "ORBIS.CLAUSULA_IN"}) {
         q.setSql(QStringLiteral("SELECT COUNT(*) N FROM %1").arg(QLatin1String(t)));
         q.abrir();
         EXPECT_EQ(q.campo(QStringLiteral("N")).comoInteiro(), 0) << t;

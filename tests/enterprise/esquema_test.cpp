@@ -172,7 +172,8 @@ TEST_F(EnterpriseEsquema, CaminhosDeConsultaUsamIndice)
          "IX_ORDEM_COMPRA_GADO_ABATE"},
         {"SELECT 1 FROM ORBIS_PCP.PARAMETRO_BALANCA P WHERE P.ESTACAO = ?1 AND P.CODIGO_EMPRESA = ?2",
          "sqlite_autoindex_PARAMETRO_BALANCA_1"},
-        {"SELECT NUMERO FROM ORBIS.CLAUSULA_IN C WHERE C.CHAVE = ?1", "IX_CLAUSULA_IN_CHAVE"},
+        // The session's own scratch table (what ORBIS.CLAUSULA_IN becomes on this engine).
+        {"SELECT NUMERO FROM temp.CLAUSULA_IN C WHERE C.CHAVE = ?1", "IX_CLAUSULA_IN_CHAVE"},
     };
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.consulta);

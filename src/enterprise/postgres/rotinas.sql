@@ -234,12 +234,15 @@ END $$;
 -- embedded database): a failed exchange stays logged when the caller's
 -- transaction (the slaughter registration) rolls back. The id, clock and user
 -- are taken in the caller's session; the row is written and committed through
--- a second connection of the owner to this database (dblink).
+-- a second connection of the owner to this database (dblink), opened on the
+-- session's first log row and kept for the session ("rastro_log"); a kept
+-- connection that was lost is opened again once.
 CREATE OR REPLACE FUNCTION orbis_mat.gravar_log_autonomo(p_insert text) RETURNS void
     LANGUAGE plpgsql SECURITY DEFINER
     SET search_path = pg_catalog
     AS $$
 DECLARE
+    v_nome constant text := 'rastro_log';
     v_socket text := split_part(current_setting('unix_socket_directories'), ',', 1);
     v_conexao text;
 BEGIN
@@ -248,7 +251,24 @@ BEGIN
     IF btrim(v_socket) <> '' THEN
         v_conexao := v_conexao || format(' host=%s', quote_literal(btrim(v_socket)));
     END IF;
-    PERFORM rastro.dblink_exec(v_conexao, p_insert);
+    IF NOT (v_nome = ANY (coalesce(rastro.dblink_get_connections(), '{}'::text[]))) THEN
+        PERFORM rastro.dblink_connect(v_nome, v_conexao);
+    END IF;
+    BEGIN
+        PERFORM rastro.dblink_exec(v_nome, p_insert);
+    EXCEPTION WHEN OTHERS THEN
+        -- The statement failed, or the kept connection is gone (server
+        -- restart): only in the second case is the row written again.
+        BEGIN
+            PERFORM rastro.dblink_exec(v_nome, 'SELECT 1');
+        EXCEPTION WHEN OTHERS THEN
+            PERFORM rastro.dblink_disconnect(v_nome);
+            PERFORM rastro.dblink_connect(v_nome, v_conexao);
+            PERFORM rastro.dblink_exec(v_nome, p_insert);
+            RETURN;
+        END;
+        RAISE;
+    END;
 END $$;
 
 CREATE OR REPLACE FUNCTION orbis_mat.pkg_integracao_log__inserir_log_ecotrace(

@@ -1,4 +1,4 @@
--- Schema ORBIS: configuration, session set-up and the scratch table for IN lists.
+-- Schema ORBIS: configuration and session set-up.
 -- Types follow the Oracle declarations; every object is schema-qualified on creation
 -- and refers to its own schema's objects unqualified (SQLite keeps keys per file).
 
@@ -11,14 +11,9 @@ CREATE TABLE ORBIS.CONFIG_ORBIS (
     VERSAO_BANCO                VARCHAR2(20)
 );
 
--- Rows of an IN list grouped by CHAVE (keys 1, 10 and 99 are in use by the station).
-CREATE TABLE ORBIS.CLAUSULA_IN (
-    CHAVE     NUMBER(10)     NOT NULL,
-    NUMERO    NUMBER,
-    DATA      DATE,
-    CARACTER  VARCHAR2(4000)
-);
-CREATE INDEX ORBIS.IX_CLAUSULA_IN_CHAVE ON CLAUSULA_IN (CHAVE, NUMERO);
+-- ORBIS.CLAUSULA_IN (rows of an IN list grouped by CHAVE) is a temporary table private
+-- to each session, as on Oracle: it is not kept in this file; every connection makes its
+-- own (src/db/tabelas_sessao.cpp) and the statements' ORBIS.CLAUSULA_IN is pointed at it.
 
 -- Database roles enabled with SET ROLE; the password is kept only as a salted SHA-256 hash.
 CREATE TABLE ORBIS.PAPEL_BANCO (
