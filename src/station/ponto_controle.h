@@ -203,6 +203,7 @@ public:
     void edtBrincoEnter();
     void edtBrincoExit();
     void edtBrincoKeyDown(int &Key, TShiftState Shift);
+    void edtBrincoKeyPress(QChar &Key);
     void edtBrincoChange();
     void edtCrachaEnter();
     void edtCrachaExit();
@@ -337,6 +338,10 @@ public:
     void IdentificarCracha(const QString &cracha);
     QString NormalizarNumeroBrinco(const QString &codigo);
     bool VerificarTagRFIDLote();
+    // The ear tag would repeat a registration: its document already
+    // registered on the slaughter date, or, without a document, the same
+    // ear tag in the lot on that date (Q_RegistroAbate).
+    bool BrincoJaRegistrado(const QString &brinco);
 
     // ==== Attributes and rules (ponto_controle_regras.cpp) ==========================
     void CarregarTotaisGta();
@@ -369,6 +374,18 @@ public:
     // failure handling: true when committed; on a failure everything is
     // rolled back and "Mensagem Técnica: " shows the error.
     bool GravarRegistroAbate();
+    // Inside the transaction, before anything is written: locks the lot and
+    // checks again that it has a head left and that the ear tag (its
+    // document) is not registered yet; false when refused.
+    bool ConferirRegistroNaTransacao();
+    // The refusal of ConferirRegistroNaTransacao, with the messages the ear
+    // tag's reading uses ("Lote Esgotado !", "Brinco já foi lido").
+    void MostrarRecusaTransacao();
+    // The destination's chronology rule is applied at this point.
+    bool CronologiaAplicavel() const;
+    // After the age step: false (the age asked for) when the chronology rule
+    // applies and the age band is unknown.
+    bool ConferirIdadeCronologia();
     // "NR" for the lot's SB and NR pseudo-tags, "EX" for SB_EX, otherwise
     // "NE" when a judged anomaly disqualifies, else "EX".
     QString CalcularResultadoClassificacao() const;
@@ -422,6 +439,8 @@ public:
 private:
     Conexao &m_conexao;
     TDialogos &m_dialogos;
+    enum class RecusaTransacao { Nenhuma, LoteEsgotado, BrincoJaLido };
+    RecusaTransacao m_recusaTransacao = RecusaTransacao::Nenhuma;
 };
 
 } // namespace rastro

@@ -29,7 +29,35 @@ const QString MsgConfirmado = QStringLiteral("CONFIRMADO!");
 const QString MsgLoteEncerrado = QStringLiteral("LOTE ENCERRADO!");
 const QString PrefixoMensagemTecnica = QStringLiteral("Mensagem Técnica: ");
 
+const QString MsgBrincoJaLido = QStringLiteral("Brinco já foi lido");
+const QString MsgLoteEsgotado = QStringLiteral("Lote Esgotado !");
+// The technical line of a configuration problem: its warning was shown
+// already and the registration was cancelled.
+const QString MsgCanceladoConfiguracao =
+    QStringLiteral("Registro cancelado por um problema de configuração (veja o aviso exibido).");
+
 const QString SequenceRegistroAbate = QStringLiteral("ORBIS_PEC.SQ_REGISTRO_ABATE");
+
+// The lot's row locked for the rest of the transaction: registrations of one
+// lot are written one station at a time, so the re-checks below see what
+// the other stations committed. The embedded engine locks by writing (the
+// first write of a transaction waits for the other writers).
+const QString SqlReservarLote = QStringLiteral(
+    "SELECT L.ID_LOTE_ABATE FROM ORBIS_PEC.LOTE_ABATE L WHERE L.ID_LOTE_ABATE = :ID_LOTE_ABATE FOR UPDATE");
+const QString SqlReservarLoteSqlite = QStringLiteral(
+    "UPDATE ORBIS_PEC.LOTE_ABATE SET NUMERO_LOTE = NUMERO_LOTE WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE");
+
+// The lot's heads and its registrations, as the lot's counters count them.
+const QString SqlSaldoLote = QStringLiteral(
+    "SELECT (SELECT SUM(C.QUANTIDADE)\n"
+    "          FROM ORBIS_PEC.LOTE_ABATE_CURRAL C\n"
+    "          JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO IT ON IT.ID_ITEM_RECEBIMENTO_GADO = C.ID_ITEM_RECEBIMENTO_GADO\n"
+    "          JOIN ORBIS_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = IT.ID_ESPECIE_GADO\n"
+    "         WHERE C.ID_LOTE_ABATE = :ID_LOTE_ABATE) QUANTIDADE_CABECAS,\n"
+    "       (SELECT COUNT(*)\n"
+    "          FROM ORBIS_PEC.REGISTRO_ABATE RA\n"
+    "         WHERE RA.ID_LOTE_ABATE = :ID_LOTE_ABATE) QUANTIDADE_CABECAS_ABATIDAS\n"
+    "  FROM DUAL");
 
 const QString SqlInsereRegistro = QStringLiteral(
     "begin\n"
@@ -113,8 +141,11 @@ void TF_PontoControleRastreabilidade1::btnConfirmaClick()
                 ValidarIdade();
             else
                 ResolverFaixaIdade();
+            // The chronology rule cannot judge an animal whose age band is
+            // unknown: the age is asked for, as a required field is.
             // 4. - 14.
-            GravarRegistroAbate();
+            if (ConferirIdadeCronologia())
+                GravarRegistroAbate();
         } catch (...) {
             AtualizarSequenciasGeradas();
             throw;
@@ -203,13 +234,94 @@ bool TF_PontoControleRastreabilidade1::ConferirConfirmacao()
     return true;
 }
 
+bool TF_PontoControleRastreabilidade1::CronologiaAplicavel() const
+{
+    const TDestino &d = RegistroAbate.destino;
+    return valorIgual(Parametros.ponto_desclass_cronologia, "CAL") && valorIgual(d.exigenciaCronologia, 1)
+           && !d.motivoDesclassCronologia.isNull();
+}
+
+bool TF_PontoControleRastreabilidade1::ConferirIdadeCronologia()
+{
+    double inicio = 0;
+    if (!CronologiaAplicavel() || (!RegistroAbate.idade.faixaInicial.isNull()
+                                   && RegistroAbate.idade.faixaInicial.paraNumero(&inicio)))
+        return true;
+    // The same messages as the required age.
+    const QString codigo = tela.edtIdade.texto().trimmed();
+    MostrarMensagem(codigo.isEmpty() || IdadeCadastrada(codigo) ? MsgInformeIdade : MsgIdadeNaoCadastrada,
+                    Cor::Branco);
+    operacaoTela.atalhoAcionado = Atalho::F6;
+    DestacarAtalhos();
+    return false;
+}
+
+bool TF_PontoControleRastreabilidade1::ConferirRegistroNaTransacao()
+{
+    TRegistroAbate &r = RegistroAbate;
+    // The lot first: every later statement sees the other stations' work.
+    Consulta reserva(m_conexao);
+    reserva.setSql(m_conexao.dialeto() == Dialeto::Sqlite ? SqlReservarLoteSqlite : SqlReservarLote);
+    reserva.setFloat(QStringLiteral("ID_LOTE_ABATE"), r.idLoteAbate);
+    if (m_conexao.dialeto() == Dialeto::Sqlite)
+        reserva.executar();
+    else
+        reserva.abrir();
+
+    // The lot still has a head left.
+    Consulta saldo(m_conexao);
+    saldo.setSql(SqlSaldoLote);
+    saldo.setFloat(QStringLiteral("ID_LOTE_ABATE"), r.idLoteAbate);
+    saldo.abrir();
+    double cabecas = 0, abatidos = 0;
+    const Valor vCabecas = saldo.campo(QStringLiteral("QUANTIDADE_CABECAS"));
+    const Valor vAbatidos = saldo.campo(QStringLiteral("QUANTIDADE_CABECAS_ABATIDAS"));
+    if (!vCabecas.isNull() && vCabecas.paraNumero(&cabecas) && !vAbatidos.isNull() && vAbatidos.paraNumero(&abatidos)
+        && abatidos >= cabecas) {
+        m_recusaTransacao = RecusaTransacao::LoteEsgotado;
+        return false;
+    }
+    // The ear tag (its document) was not registered meanwhile.
+    if (BrincoJaRegistrado(r.numeroBrinco.comoTexto())) {
+        m_recusaTransacao = RecusaTransacao::BrincoJaLido;
+        return false;
+    }
+    return true;
+}
+
+void TF_PontoControleRastreabilidade1::MostrarRecusaTransacao()
+{
+    TOperacao &op = operacaoTela;
+    op.leuBrinco = false;
+    if (m_recusaTransacao == RecusaTransacao::LoteEsgotado) {
+        // The counters as the database has them: Confirma stays disabled.
+        AtualizarLote();
+        MostrarRotulosLote();
+        MostrarMensagem(MsgLoteEsgotado, Cor::Vermelho);
+        op.atalhoAcionado = Atalho::F3;
+    } else {
+        MostrarMensagem(MsgBrincoJaLido, Cor::Vermelho);
+        op.atalhoAcionado = Atalho::F2;
+    }
+    m_recusaTransacao = RecusaTransacao::Nenhuma;
+    AtualizarBotaoConfirma();
+}
+
 bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
 {
     TRegistroAbate &r = RegistroAbate;
+    m_recusaTransacao = RecusaTransacao::Nenhuma;
     try {
         // 4.
         m_conexao.desfazerTransacao();
         m_conexao.iniciarTransacao();
+        // What the ear tag's reading checked may have changed since: another
+        // station may have registered the document or the lot's last head.
+        if (!ConferirRegistroNaTransacao()) {
+            m_conexao.desfazerTransacao();
+            MostrarRecusaTransacao();
+            return false;
+        }
         // 5. A drawn id is never reused, even when this attempt rolls back.
         r.idRegistroAbate = Valor(qint64(ProximoValorSequence(m_conexao, SequenceRegistroAbate)));
         // 6.
@@ -237,7 +349,9 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
             ImprimirEtiqueta();
         // 13.
         m_conexao.confirmarTransacao();
-        // 14.
+        // 14. The next animal starts as read, not typed, until the operator
+        // types into the ear-tag field.
+        operacaoTela.brincoManual = 0;
         operacaoTela.atalhoAcionado = Atalho::Confirmado;
         ExecutarAtalho();
         LimparRFID();
@@ -252,9 +366,26 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
         } catch (const std::exception &) {
             // The connection reports the original failure below.
         }
+        // The document registered by another station between the re-check
+        // and the insert (the database's unique key refused it): a refusal,
+        // as when the ear tag is read.
+        bool duplicado = false;
+        if (!r.DIA.idDIA.isNull()) {
+            try {
+                duplicado = BrincoJaRegistrado(r.numeroBrinco.comoTexto());
+            } catch (const std::exception &) {
+            }
+        }
+        if (duplicado) {
+            m_recusaTransacao = RecusaTransacao::BrincoJaLido;
+            MostrarRecusaTransacao();
+            return false;
+        }
         tela.lblMensagemTecnica.corFonte = Cor::Branco;
         tela.lblMensagemTecnica.tamanhoFonte = 11;
-        tela.lblMensagemTecnica.caption = PrefixoMensagemTecnica + mensagemDoErro(e);
+        tela.lblMensagemTecnica.caption =
+            PrefixoMensagemTecnica
+            + (dynamic_cast<const AbortoSilencioso *>(&e) ? MsgCanceladoConfiguracao : mensagemDoErro(e));
         return false;
     }
 }

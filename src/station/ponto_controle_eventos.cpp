@@ -255,7 +255,9 @@ void TF_PontoControleRastreabilidade1::ControleKeyDown(TControle &c, int &Key, T
 
 void TF_PontoControleRastreabilidade1::ControleKeyPress(TControle &c, QChar &Key)
 {
-    if (&c == &tela.edtSexo)
+    if (&c == &tela.edtBrinco)
+        edtBrincoKeyPress(Key);
+    else if (&c == &tela.edtSexo)
         edtSexoKeyPress(Key);
     else if (&c == &tela.edtIdade)
         edtIdadeKeyPress(Key);

@@ -588,6 +588,11 @@ void TF_PontoControleRastreabilidade1::edtBrincoExit()
 
 void TF_PontoControleRastreabilidade1::edtBrincoKeyDown(int &Key, TShiftState)
 {
+    // A keyboard-wedge code typed into the focused field ("X", the code,
+    // Enter) is the reader's, not the operator's: its keys go to the wedge
+    // capture (edtBrincoKeyPress) and leave brincoManual as it is.
+    if (!tela.KeyPreview && (Key == 'X' || Leitores.leitorTeclado.capturando()))
+        return;
     if (!teclaDespacho(Key)) {
         operacaoTela.brincoManual = 1;
         return;
@@ -599,6 +604,13 @@ void TF_PontoControleRastreabilidade1::edtBrincoKeyDown(int &Key, TShiftState)
         operacaoTela.atalhoAcionado = Key;
         ExecutarAtalho();
     }
+}
+
+void TF_PontoControleRastreabilidade1::edtBrincoKeyPress(QChar &Key)
+{
+    // The form does not preview the keys while the field has the focus.
+    if (!tela.KeyPreview)
+        CapturarLeitorTeclado(Key);
 }
 
 void TF_PontoControleRastreabilidade1::edtBrincoChange()

@@ -40,34 +40,38 @@ const QString Sql14Digitos = QStringLiteral(
     "           AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE RA WHERE RA.ID_DIA = D.ID_DIA)) X\n"
     " ORDER BY X.DATA_ABATE DESC, X.NUMERO_DIA");
 
-// The unregistered documents with the serial among the company's purchase
-// orders slaughtered on the date, with how many there are.
+// The unregistered documents with the serial (positions 10 to 15, or 8 to
+// 13 of a 14-character number) among the company's purchase orders
+// slaughtered on the date, with how many there are.
 const QString SqlSISBOV = QStringLiteral(
-    "SELECT X.NUMERO_DIA, X.SISBOV, COUNT(1) OVER () QUANTIDADE\n"
-    "  FROM (SELECT D.NUMERO_DIA, SUBSTR(D.NUMERO_DIA, 10, 6) SISBOV\n"
+    "SELECT X.NUMERO_DIA, COUNT(1) OVER () QUANTIDADE\n"
+    "  FROM (SELECT DISTINCT D.NUMERO_DIA\n"
     "          FROM ORBIS_PEC.DIA D\n"
     "          JOIN ORBIS_PEC.GTA G ON D.ID_GTA = G.ID_GTA\n"
     "          JOIN ORBIS_PEC.RECEBIMENTO_GADO R ON G.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO\n"
     "          JOIN ORBIS_PEC.ORDEM_COMPRA_GADO O ON R.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO\n"
     "         WHERE O.DATA_ABATE = :DATA_ABATE\n"
     "           AND O.CODIGO_EMPRESA = :EMPRESA\n"
-    "           AND SUBSTR(D.NUMERO_DIA, 10, 6) = :SISBOV\n"
+    "           AND (SUBSTR(D.NUMERO_DIA, 10, 6) = :SISBOV\n"
+    "                OR (LENGTH(D.NUMERO_DIA) = 14 AND SUBSTR(D.NUMERO_DIA, 8, 6) = :SISBOV))\n"
     "           AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE RA WHERE RA.ID_DIA = D.ID_DIA)) X\n"
     " ORDER BY X.NUMERO_DIA");
 
 // The unregistered documents with the serial whose reception is penned in
-// the lot.
+// the lot, with how many there are.
 const QString SqlSISBOVLote = QStringLiteral(
-    "SELECT DISTINCT D.NUMERO_DIA\n"
-    "  FROM ORBIS_PEC.DIA D\n"
-    "  JOIN ORBIS_PEC.GTA G ON D.ID_GTA = G.ID_GTA\n"
-    "  JOIN ORBIS_PEC.RECEBIMENTO_GADO R ON G.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO\n"
-    "  JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO I ON R.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO\n"
-    "  JOIN ORBIS_PEC.LOTE_ABATE_CURRAL C ON I.ID_ITEM_RECEBIMENTO_GADO = C.ID_ITEM_RECEBIMENTO_GADO\n"
-    " WHERE C.ID_LOTE_ABATE = :LOTE\n"
-    "   AND SUBSTR(D.NUMERO_DIA, 10, 6) = :SISBOV\n"
-    "   AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE RA WHERE RA.ID_DIA = D.ID_DIA)\n"
-    " ORDER BY D.NUMERO_DIA");
+    "SELECT X.NUMERO_DIA, COUNT(1) OVER () QUANTIDADE\n"
+    "  FROM (SELECT DISTINCT D.NUMERO_DIA\n"
+    "          FROM ORBIS_PEC.DIA D\n"
+    "          JOIN ORBIS_PEC.GTA G ON D.ID_GTA = G.ID_GTA\n"
+    "          JOIN ORBIS_PEC.RECEBIMENTO_GADO R ON G.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO\n"
+    "          JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO I ON R.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO\n"
+    "          JOIN ORBIS_PEC.LOTE_ABATE_CURRAL C ON I.ID_ITEM_RECEBIMENTO_GADO = C.ID_ITEM_RECEBIMENTO_GADO\n"
+    "         WHERE C.ID_LOTE_ABATE = :LOTE\n"
+    "           AND (SUBSTR(D.NUMERO_DIA, 10, 6) = :SISBOV\n"
+    "                OR (LENGTH(D.NUMERO_DIA) = 14 AND SUBSTR(D.NUMERO_DIA, 8, 6) = :SISBOV))\n"
+    "           AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE RA WHERE RA.ID_DIA = D.ID_DIA)) X\n"
+    " ORDER BY X.NUMERO_DIA");
 
 // The document of the ear tag (its whole number or its serial) among the
 // lot's documents: through the pens of the lot, or, when the company
@@ -434,25 +438,37 @@ QString TF_PontoControleRastreabilidade1::NormalizarNumeroBrinco(const QString &
         return s.NR;
 
     QString resultado = codigo;
-    // 2. A SISBOV serial alone: first among every unregistered document,
-    // then among those of the company's slaughter date, then of the lot.
+    // 2. A SISBOV serial alone: the unregistered documents of the lot being
+    // worked first, then those of the company's slaughter date, and only
+    // then every unregistered document, latest slaughter date first. A
+    // serial that stands for more than one document where it is found
+    // must be read whole.
     if (codigo.size() == 6) {
-        Consulta &q = Q_14Digitos;
-        q.fechar();
-        garantirSql(q, Sql14Digitos);
-        q.setTexto(QStringLiteral("SISBOV"), Valor(codigo));
-        q.abrir();
-        if (!q.vazia()) {
+        const auto ambiguo = [&]() {
+            m_dialogos.MostrarAviso(QStringLiteral("Operação não permitida! ") + QChar(u'\r')
+                                        + QStringLiteral("Identificado mais de um brinco com o número informado.")
+                                        + QChar(u'\r') + QStringLiteral("Informe o brinco inteiro."),
+                                    15, false);
+            throw AbortoSilencioso();
+        };
+        // The first row of a search, or nothing; more than one row is ambiguous.
+        const auto unico = [&](Consulta &q, const QString &coluna) -> std::optional<QString> {
+            if (q.vazia())
+                return std::nullopt;
             q.primeiro();
-            if (q.campo(QStringLiteral("QTDE_DATA")).comoNumero() > 1) {
-                m_dialogos.MostrarAviso(QStringLiteral("Operação não permitida! ") + QChar(u'\r')
-                                            + QStringLiteral("Identificado mais de um brinco com o número informado.")
-                                            + QChar(u'\r') + QStringLiteral("Informe o brinco inteiro."),
-                                        15, false);
-                throw AbortoSilencioso();
-            }
-            resultado = q.campo(QStringLiteral("NUMERO_DIA")).comoTexto();
-        } else {
+            if (q.campo(coluna).comoNumero() > 1)
+                ambiguo();
+            return q.campo(QStringLiteral("NUMERO_DIA")).comoTexto();
+        };
+
+        Consulta &ql = Q_SISBOVLote;
+        ql.fechar();
+        garantirSql(ql, SqlSISBOVLote);
+        ql.setTexto(QStringLiteral("SISBOV"), Valor(codigo));
+        ql.setFloat(QStringLiteral("LOTE"), RegistroAbate.idLoteAbate);
+        ql.abrir();
+        std::optional<QString> achado = unico(ql, QStringLiteral("QUANTIDADE"));
+        if (!achado) {
             Consulta &qs = Q_SISBOV;
             qs.fechar();
             garantirSql(qs, SqlSISBOV);
@@ -460,23 +476,18 @@ QString TF_PontoControleRastreabilidade1::NormalizarNumeroBrinco(const QString &
             qs.setData(QStringLiteral("DATA_ABATE"), Valor(DataAbate()));
             qs.setFloat(QStringLiteral("EMPRESA"), Parametros.defaultCompany);
             qs.abrir();
-            if (!qs.vazia()) {
-                qs.primeiro();
-                resultado = qs.campo(QStringLiteral("NUMERO_DIA")).comoTexto();
-                if (qs.campo(QStringLiteral("QUANTIDADE")).comoNumero() > 1) {
-                    Consulta &ql = Q_SISBOVLote;
-                    ql.fechar();
-                    garantirSql(ql, SqlSISBOVLote);
-                    ql.setTexto(QStringLiteral("SISBOV"), Valor(codigo));
-                    ql.setFloat(QStringLiteral("LOTE"), RegistroAbate.idLoteAbate);
-                    ql.abrir();
-                    if (!ql.vazia()) {
-                        ql.primeiro();
-                        resultado = ql.campo(QStringLiteral("NUMERO_DIA")).comoTexto();
-                    }
-                }
-            }
+            achado = unico(qs, QStringLiteral("QUANTIDADE"));
         }
+        if (!achado) {
+            Consulta &q = Q_14Digitos;
+            q.fechar();
+            garantirSql(q, Sql14Digitos);
+            q.setTexto(QStringLiteral("SISBOV"), Valor(codigo));
+            q.abrir();
+            achado = unico(q, QStringLiteral("QTDE_DATA"));
+        }
+        if (achado)
+            resultado = *achado;
     }
 
     // 3. A 15-character number is a 16-character one without its leading zero.
@@ -557,23 +568,10 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
             t.DBLkGenero.chave = r.especie.idEspecieGado;
         }
 
-        Consulta &qr = Q_RegistroAbate;
-        const auto registrado = [&](const QString &tipo) {
-            qr.fechar();
-            garantirSql(qr, SqlRegistroAbate);
-            qr.setTexto(QStringLiteral("TIPO"), Valor(tipo));
-            qr.setData(QStringLiteral("DATA_ABATE"), Valor(DataAbate()));
-            qr.setTexto(QStringLiteral("NUMERO_BRINCO"), tipo == QLatin1String("BRINCO") ? textoOuNulo(brinco) : Valor());
-            qr.setFloat(QStringLiteral("ID_LOTE_ABATE"), r.idLoteAbate);
-            qr.setFloat(QStringLiteral("ID_DIA"), tipo == QLatin1String("DIA") ? r.DIA.idDIA : Valor());
-            qr.abrir();
-            return !qr.vazia();
-        };
-
         if (!r.DIA.idDIA.isNull()) {
             // 7. The document: already registered on the date, or accepted
             // with its pre-slaughter anomalies.
-            if (registrado(QStringLiteral("DIA"))) {
+            if (BrincoJaRegistrado(brinco)) {
                 op.leuBrinco = false;
                 MostrarMensagem(QStringLiteral("Brinco já foi lido"), Cor::Vermelho);
             } else {
@@ -605,10 +603,16 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
             // 8. No document: the four items are marked and the tag itself
             // must not repeat in the lot on the date.
             a.DIA.desclassificado = true;
-            a.sexo.desclassificado = true;
-            a.idade.desclassificado = true;
-            a.raca.desclassificado = true;
-            if (registrado(QStringLiteral("BRINCO"))) {
+            // The automatic judgement compares sex, age and breed with the
+            // document: without one there is nothing to compare, and the DIA
+            // item carries the judgement (each rule recomputes its own item).
+            // The operator's judgement starts from all four marked.
+            if (!valorIgual(Parametros.modoDesclassificacaoRastreab, 2)) {
+                a.sexo.desclassificado = true;
+                a.idade.desclassificado = true;
+                a.raca.desclassificado = true;
+            }
+            if (BrincoJaRegistrado(brinco)) {
                 op.leuBrinco = false;
                 MostrarMensagem(QStringLiteral("Brinco já foi lido"), Cor::Vermelho);
             } else {
@@ -665,6 +669,22 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
     AtualizarBotaoConfirma();
     DefinirLinhaAbate();
     ProcessarMensagensPendentes();
+}
+
+bool TF_PontoControleRastreabilidade1::BrincoJaRegistrado(const QString &brinco)
+{
+    const TRegistroAbate &r = RegistroAbate;
+    const bool porDocumento = !r.DIA.idDIA.isNull();
+    Consulta &qr = Q_RegistroAbate;
+    qr.fechar();
+    garantirSql(qr, SqlRegistroAbate);
+    qr.setTexto(QStringLiteral("TIPO"), Valor(porDocumento ? QStringLiteral("DIA") : QStringLiteral("BRINCO")));
+    qr.setData(QStringLiteral("DATA_ABATE"), Valor(DataAbate()));
+    qr.setTexto(QStringLiteral("NUMERO_BRINCO"), porDocumento ? Valor() : textoOuNulo(brinco));
+    qr.setFloat(QStringLiteral("ID_LOTE_ABATE"), r.idLoteAbate);
+    qr.setFloat(QStringLiteral("ID_DIA"), porDocumento ? r.DIA.idDIA : Valor());
+    qr.abrir();
+    return !qr.vazia();
 }
 
 // ---- Badge ----------------------------------------------------------------------------------

@@ -406,19 +406,29 @@ void TF_PontoControleRastreabilidade1::LimparAnimal()
         r.DIA.idade.codigoFaixa = Valor();
         r.DIA.idade.meses = Valor();
         r.DIA.Raca = TRaca();
+        // What the screen stops showing the record stops holding: the badge,
+        // the typification and the quality belong to one animal.
+        r.numeroCracha = Valor();
+        r.Tipificacao = TTipificacao();
+        r.Qualidade = TQualidade();
         tela.dblkRaca.limpar();
         tela.DBLkGenero.limpar();
         tela.dblkCarimbo.limpar();
         tela.DBLkTipificacao.limpar();
         tela.DBLkQualidade.limpar();
+        // The species and the stamp carry over to the next animal (the stamp
+        // until another lot is chosen): the lookups keep showing them.
+        tela.DBLkGenero.chave = r.especie.idEspecieGado;
+        tela.dblkCarimbo.chave = r.id_recebimento_gado;
         tela.edtCracha.setTexto(QStringLiteral("?"));
         tela.edtSexo.setTexto(QString());
         tela.edtIdade.setTexto(QString());
         tela.lblDescricaoIdadeMeses.caption.clear();
     }
 
-    // 3.
+    // 3. The box also stops showing the manual motive of the previous animal.
     tela.dblkDesclassificacao.limpar();
+    tela.dblkDesclassificacao.texto.clear();
     DesmarcarDesclassificacoes();
     r.DIA.idDIA = Valor();
     TAnomalia &a = r.anomalias;

@@ -364,7 +364,9 @@ void TF_PontoControleRastreabilidade1::ValidarIdade()
         && !d.motivoDesclassCronologia.isNull()) {
         const std::optional<double> inicio = numeroDe(r.idade.faixaInicial);
         const std::optional<double> maximo = numeroDe(d.mesMaximoCronologia);
-        if (inicio && maximo && *inicio < *maximo) {
+        // An unknown age band is not judged: the confirmation asks for the
+        // age before it writes (ConferirIdadeCronologia).
+        if (!inicio || (maximo && *inicio < *maximo)) {
             a.cronologia.desclassificado = false;
             a.cronologia.siglaMotivo.clear();
         } else {

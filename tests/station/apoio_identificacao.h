@@ -10,6 +10,7 @@
 #include "enterprise/rotinas_sqlite.h"
 #include "station/dialogos_roteiro.h"
 #include "station/ponto_controle.h"
+#include "station/apoio_motor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +23,7 @@
 namespace rastro::teste {
 
 // The enterprise schema without demo data, built once per test process and
-// copied for every test.
+// copied for every test: the embedded files, or a PostgreSQL database.
 class BancoVazioTeste {
 public:
     BancoVazioTeste()
@@ -34,6 +35,19 @@ public:
             new QCoreApplication(argc, argv);
         if (qEnvironmentVariableIsEmpty("RASTRO_ROLE_PASSWORD"))
             qputenv("RASTRO_ROLE_PASSWORD", gerarSenhaPapel().toUtf8());
+    }
+
+    void abrir(Motor motor)
+    {
+        if (motor == Motor::Postgres) {
+            m_conexao.abrir(bancoPostgresDoModelo(QStringLiteral("estacao_vazio"), [](const ParametrosConexao &p) {
+                OpcoesCriacaoPostgres criacao;
+                criacao.dadosDemo = false;
+                criacao.senhaPapel = qEnvironmentVariable("RASTRO_ROLE_PASSWORD");
+                criarBancoPostgres(p, OpcoesDemo{}, criacao);
+            }));
+            return;
+        }
         instalarRotinasEnterpriseSqlite();
         const QDir origem(pastaModelo());
         for (const QString &arquivo : origem.entryList(QDir::Files))
@@ -111,8 +125,15 @@ public:
     DialogosRoteiro dialogos;
     std::unique_ptr<TF_PontoControleRastreabilidade1> estacao;
 
+    // The engine of the test's database; ComMotor and ComMotorECaso
+    // (apoio_motor.h) make it the test's parameter.
+    virtual Motor motorDoTeste() const { return Motor::Sqlite; }
+
     void SetUp() override
     {
+        if (motorDoTeste() == Motor::Postgres)
+            RASTRO_EXIGIR_POSTGRES();
+        banco.abrir(motorDoTeste());
         banco.executar(QStringList{
             "INSERT INTO ORBIS_PEC.PARAMETROS (CODIGO_EMPRESA, CADASTRAR_GTA_LOTE_ABATE, ABATE_GENERO_NAO_NEGOCIADO) "
             "VALUES (1, 0, 1)",

@@ -4,6 +4,7 @@
 // parameters set by the test, and a lot of the demo day (company 1, no
 // registration yet, the most heads) loaded as the lot steps load it.
 #include "support/banco_teste.h"
+#include "station/apoio_motor.h"
 
 #include "db/consulta.h"
 #include "db/erro.h"
@@ -69,18 +70,54 @@ inline void PrintTo(const LinhaHistorico &l, std::ostream *os)
     *os << "{" << l.motivo.toStdString() << ", " << l.resultado.toStdString() << ", " << l.ponto.toStdString() << "}";
 }
 
+// The demo database of the tests on one engine: the embedded files
+// (BancoDemoTeste) or a PostgreSQL database copied from a model made once
+// per test process with the same demo options.
+class BancoDemoMotor {
+public:
+    explicit BancoDemoMotor(Motor motor, const OpcoesDemo &opcoes = opcoesBancoTeste()) : m_opcoes(opcoes)
+    {
+        if (motor == Motor::Sqlite) {
+            m_sqlite = std::make_unique<BancoDemoTeste>(opcoes);
+            return;
+        }
+        if (qEnvironmentVariableIsEmpty("RASTRO_ROLE_PASSWORD"))
+            qputenv("RASTRO_ROLE_PASSWORD", gerarSenhaPapel().toUtf8());
+        m_param = bancoPostgresDoModelo(QStringLiteral("estacao_demo"), [&opcoes](const ParametrosConexao &p) {
+            OpcoesCriacaoPostgres criacao;
+            criacao.senhaPapel = qEnvironmentVariable("RASTRO_ROLE_PASSWORD");
+            criarBancoPostgres(p, opcoes, criacao);
+        });
+        m_conexao.abrir(m_param);
+    }
+
+    Conexao &conexao() { return m_sqlite ? m_sqlite->conexao() : m_conexao; }
+    QDate dataAbate() const { return m_opcoes.dataAbate; }
+    const OpcoesDemo &opcoes() const { return m_opcoes; }
+    // For more connections to the same database.
+    ParametrosConexao parametros() const { return m_sqlite ? m_sqlite->parametros() : m_param; }
+
+private:
+    OpcoesDemo m_opcoes;
+    std::unique_ptr<BancoDemoTeste> m_sqlite;
+    ParametrosConexao m_param;
+    Conexao m_conexao;
+};
+
 class ConfirmacaoTeste : public ::testing::Test {
 protected:
     // The lot of the tests: of the demo day, company 1, without registrations.
     qint64 loteTeste = 0;
 
-    void SetUp() override
+    // The engine of the test's database; ComMotor and ComMotorECaso
+    // (apoio_motor.h) make it the test's parameter.
+    virtual Motor motorDoTeste() const { return Motor::Sqlite; }
+
+    // The parameters of the tests' station (company 1, the working lot's
+    // motives), also for a second station on the same database.
+    static void configurarEstacao(TF_PontoControleRastreabilidade1 &f, const QDate &dataAbate)
     {
-        qputenv("ClientName", "ESTACAO01");
-        banco = std::make_unique<BancoDemoTeste>();
-        estacao = std::make_unique<TF_PontoControleRastreabilidade1>(banco->conexao(), dialogos);
-        TF_PontoControleRastreabilidade1 &f = *estacao;
-        f.tela.edtDataAbate.data = banco->dataAbate();
+        f.tela.edtDataAbate.data = dataAbate;
         TParametros &p = f.Parametros;
         p.defaultCompany = Valor(1);
         p.estacao = Valor(QStringLiteral("ESTACAO01"));
@@ -105,6 +142,16 @@ protected:
         a.idade.siglaMotivo = QStringLiteral("I#D.I.A.");
         a.raca.siglaMotivo = QStringLiteral("R#D.I.A.");
         a.sexoRecebimento.siglaMotivo = QStringLiteral("S#RECEB");
+    }
+
+    void SetUp() override
+    {
+        qputenv("ClientName", "ESTACAO01");
+        if (motorDoTeste() == Motor::Postgres)
+            RASTRO_EXIGIR_POSTGRES();
+        banco = std::make_unique<BancoDemoMotor>(motorDoTeste());
+        estacao = std::make_unique<TF_PontoControleRastreabilidade1>(banco->conexao(), dialogos);
+        configurarEstacao(*estacao, banco->dataAbate());
 
         Consulta q(conexao());
         q.setSql(QStringLiteral(
@@ -120,6 +167,10 @@ protected:
         loteTeste = q.campo(0).comoInteiro();
     }
 
+public:
+    Motor motor() const { return motorDoTeste(); }
+
+protected:
     Conexao &conexao() { return banco->conexao(); }
     TF_PontoControleRastreabilidade1 &e() { return *estacao; }
     TTela &t() { return estacao->tela; }
@@ -216,7 +267,7 @@ protected:
     }
 
     DialogosConfirmacao dialogos;
-    std::unique_ptr<BancoDemoTeste> banco;
+    std::unique_ptr<BancoDemoMotor> banco;
     std::unique_ptr<TF_PontoControleRastreabilidade1> estacao;
 };
 

@@ -44,6 +44,9 @@ protected:
     }
 };
 
+class ChecagensMotor : public ComMotor<ChecagensTeste> {};
+class ConfirmacaoMotor : public ComMotor<ConfirmacaoTeste> {};
+
 struct CasoChecagem {
     const char *nome;
     std::function<void(TF_PontoControleRastreabilidade1 &)> quebrar;
@@ -53,11 +56,11 @@ struct CasoChecagem {
     TPainel TTela::*painel; // the highlighted shortcut panel
 };
 
-class ChecagensTabela : public ChecagensTeste, public ::testing::WithParamInterface<CasoChecagem> {};
+class ChecagensTabela : public ComMotorECaso<ChecagensTeste, CasoChecagem> {};
 
 TEST_P(ChecagensTabela, ParaComMensagemCorEAtalho)
 {
-    const CasoChecagem &c = GetParam();
+    const CasoChecagem &c = caso();
     const qint64 antes = totalRegistros();
     t().lblMensagem.caption = QStringLiteral("(anterior)");
     c.quebrar(e());
@@ -73,7 +76,7 @@ TEST_P(ChecagensTabela, ParaComMensagemCorEAtalho)
 
 INSTANTIATE_TEST_SUITE_P(
     Tabela, ChecagensTabela,
-    ::testing::Values(
+    ::testing::Combine(motores, ::testing::Values(
         // 2: no lot comes first, whatever else is missing.
         CasoChecagem{"semLote",
                      [](TF_PontoControleRastreabilidade1 &f) {
@@ -141,12 +144,12 @@ INSTANTIATE_TEST_SUITE_P(
         // 11.
         CasoChecagem{"semCarimbo", [](TF_PontoControleRastreabilidade1 &f) { f.RegistroAbate.id_recebimento_gado = Valor(); },
                      QStringLiteral("Informe o CARIMBO para poder CONFIRMAR!"), Cor::Vermelho, 121,
-                     &TTela::pnlAtalhoCarimbo}),
-    [](const ::testing::TestParamInfo<CasoChecagem> &i) { return std::string(i.param.nome); });
+                     &TTela::pnlAtalhoCarimbo})),
+    nomeMotorECaso<CasoChecagem>);
 
 // Check 1: an RFID tag already registered in the lot stops with the reader's
 // own message and leaves the shortcut as it was.
-TEST_F(ChecagensTeste, TagRFIDJaLidaNoLoteParaSemMudarOAtalho)
+TEST_P(ChecagensMotor, TagRFIDJaLidaNoLoteParaSemMudarOAtalho)
 {
     executar(QStringLiteral("INSERT INTO ORBIS_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, "
                             "ID_LOTE_ABATE, SEQUENCIA_ABATE, TAG_RFID) VALUES (99000001, '2001-01-01 00:00:00', 1, %1, "
@@ -163,7 +166,7 @@ TEST_F(ChecagensTeste, TagRFIDJaLidaNoLoteParaSemMudarOAtalho)
 }
 
 // The complete animal passes every check and is written.
-TEST_F(ChecagensTeste, AnimalCompletoEGravado)
+TEST_P(ChecagensMotor, AnimalCompletoEGravado)
 {
     e().btnConfirmaClick();
     EXPECT_EQ(t().lblMensagemTecnica.caption, QString());
@@ -177,7 +180,7 @@ TEST_F(ChecagensTeste, AnimalCompletoEGravado)
 
 // With a reader line ("L") the ear-tag field has the focus after every
 // attempt, a refused one included.
-TEST_F(ChecagensTeste, LeitorDeLinhaVoltaAoBrincoAposCadaTentativa)
+TEST_P(ChecagensMotor, LeitorDeLinhaVoltaAoBrincoAposCadaTentativa)
 {
     e().Parametros.tipo_leitor = Valor(QStringLiteral("L"));
     e().RegistroAbate.sexo.value = Valor();
@@ -203,11 +206,11 @@ struct CasoResultado {
     QString resultado;
 };
 
-class ResultadoTabela : public ConfirmacaoTeste, public ::testing::WithParamInterface<CasoResultado> {};
+class ResultadoTabela : public ComMotorECaso<ConfirmacaoTeste, CasoResultado> {};
 
 TEST_P(ResultadoTabela, ResultadoDaClassificacao)
 {
-    const CasoResultado &c = GetParam();
+    const CasoResultado &c = caso();
     e().SiglaRastreabilidade.NR = QStringLiteral("NR");
     e().SiglaRastreabilidade.SB = QStringLiteral("SB");
     e().SiglaRastreabilidade.SB_EX = QStringLiteral("SB-EX");
@@ -229,7 +232,7 @@ const auto tudo = [](TAnomalia &a) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tabela, ResultadoTabela,
-    ::testing::Values(
+    ::testing::Combine(motores, ::testing::Values(
         CasoResultado{"limpo", QStringLiteral("BR1"), nada, QStringLiteral("EX")},
         CasoResultado{"sbSempreNR", QStringLiteral("SB"), tudo, QStringLiteral("NR")},
         CasoResultado{"nrSempreNR", QStringLiteral("NR"), nada, QStringLiteral("NR")},
@@ -257,8 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoResultado{"sexoRecebimentoNaoEntra", QStringLiteral("BR1"),
                       [](TAnomalia &a) { a.sexoRecebimento.desclassificado = true; }, QStringLiteral("EX")},
         CasoResultado{"manualNaoEntra", QStringLiteral("BR1"), [](TAnomalia &a) { a.desclassificadoCanaleta = true; },
-                      QStringLiteral("EX")}),
-    [](const ::testing::TestParamInfo<CasoResultado> &i) { return std::string(i.param.nome); });
+                      QStringLiteral("EX")})),
+    nomeMotorECaso<CasoResultado>);
 
 // ---- Anomaly history ----------------------------------------------------------------------
 
@@ -270,7 +273,7 @@ struct CasoHistorico {
     std::vector<LinhaHistorico> linhas;
 };
 
-class HistoricoTabela : public ConfirmacaoTeste, public ::testing::WithParamInterface<CasoHistorico> {};
+class HistoricoTabela : public ComMotorECaso<ConfirmacaoTeste, CasoHistorico> {};
 
 // Every item counted by the destination, as CarregarRegrasDestino could
 // leave them; the case marks what the animal shows.
@@ -284,7 +287,7 @@ void validarTudo(TAnomalia &a)
 
 TEST_P(HistoricoTabela, LinhasDoHistorico)
 {
-    const CasoHistorico &c = GetParam();
+    const CasoHistorico &c = caso();
     escolherLote();
     // The motive table of the cases is the one of "UE" (the demo may have
     // downgraded the lot's destination).
@@ -324,7 +327,7 @@ LinhaHistorico cal(const char *motivo, const char *resultado)
 
 INSTANTIATE_TEST_SUITE_P(
     Tabela, HistoricoTabela,
-    ::testing::Values(
+    ::testing::Combine(motores, ::testing::Values(
         CasoHistorico{"semAnomalia", QStringLiteral("BR2001"), [](TF_PontoControleRastreabilidade1 &) {},
                       QStringLiteral("EX"), {}},
         CasoHistorico{"diaERaca", QStringLiteral("BR2002"),
@@ -411,8 +414,8 @@ INSTANTIATE_TEST_SUITE_P(
                           f.RegistroAbate.anomalias.sexo.desclassificado = true;
                           f.RegistroAbate.anomalias.sexo.validar = false;
                       },
-                      QStringLiteral("EX"), {}}),
-    [](const ::testing::TestParamInfo<CasoHistorico> &i) { return std::string(i.param.nome); });
+                      QStringLiteral("EX"), {}})),
+    nomeMotorECaso<CasoHistorico>);
 
 // ---- Badge, sequence and the written row ---------------------------------------------------
 
@@ -429,7 +432,7 @@ TEST(FormatarCracha, AoMenosQuatroDigitos)
 
 // Labels printed here: the badge column is the sequence with four digits;
 // elsewhere it is the badge read.
-TEST_F(ConfirmacaoTeste, CrachaDaEtiquetaImpressaAqui)
+TEST_P(ConfirmacaoMotor, CrachaDaEtiquetaImpressaAqui)
 {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("etiqueta.prn"));
@@ -458,7 +461,7 @@ TEST_F(ConfirmacaoTeste, CrachaDaEtiquetaImpressaAqui)
 }
 
 // A sequence of 0 is computed again before the sequence and the badge are bound.
-TEST_F(ConfirmacaoTeste, SequenciaZeroRecalculada)
+TEST_P(ConfirmacaoMotor, SequenciaZeroRecalculada)
 {
     escolherLote();
     e().Parametros.metodoIdentificaAnimalAbate = Valor(QStringLiteral("E"));
@@ -487,7 +490,7 @@ TEST_F(ConfirmacaoTeste, SequenciaZeroRecalculada)
 }
 
 // Every column with its value and type as the row holds it.
-TEST_F(ConfirmacaoTeste, ColunasDoRegistro)
+TEST_P(ConfirmacaoMotor, ColunasDoRegistro)
 {
     escolherLote();
     prepararAnimal(QStringLiteral("BR3004"));
@@ -552,14 +555,14 @@ struct CasoFalhaTransacao {
     std::function<void(TF_PontoControleRastreabilidade1 &)> corrigir;
 };
 
-class FalhaTransacaoTabela : public ConfirmacaoTeste, public ::testing::WithParamInterface<CasoFalhaTransacao> {
+class FalhaTransacaoTabela : public ComMotorECaso<ConfirmacaoTeste, CasoFalhaTransacao> {
 public:
     QTemporaryDir pasta;
 };
 
 TEST_P(FalhaTransacaoTabela, NadaFicaEOAnimalEMantido)
 {
-    const CasoFalhaTransacao &c = GetParam();
+    const CasoFalhaTransacao &c = caso();
     escolherLote();
     const QString brinco = QStringLiteral("BR4001");
     prepararAnimal(brinco);
@@ -605,25 +608,38 @@ TEST_P(FalhaTransacaoTabela, NadaFicaEOAnimalEMantido)
 
 INSTANTIATE_TEST_SUITE_P(
     Tabela, FalhaTransacaoTabela,
-    ::testing::Values(
+    ::testing::Combine(motores, ::testing::Values(
         // The insert violates a constraint (a slaughter line that does not exist).
         CasoFalhaTransacao{"insercaoViolaRestricao",
-                           [](ConfirmacaoTeste &, TF_PontoControleRastreabilidade1 &f, QString *m) {
+                           [](ConfirmacaoTeste &t, TF_PontoControleRastreabilidade1 &f, QString *m) {
                                f.RegistroAbate.idLinhaAbate = Valor(987654);
-                               *m = QStringLiteral("FOREIGN KEY constraint failed");
+                               *m = t.motor() == Motor::Sqlite ? QStringLiteral("FOREIGN KEY constraint failed")
+                                                               : QStringLiteral("violates foreign key constraint");
                            },
                            [](TF_PontoControleRastreabilidade1 &f) { f.RegistroAbate.idLinhaAbate = Valor(); }},
         // A history row fails after the registration was inserted (a
         // chronology anomaly without its motive).
         CasoFalhaTransacao{"historicoFalha",
-                           [](ConfirmacaoTeste &, TF_PontoControleRastreabilidade1 &f, QString *m) {
+                           [](ConfirmacaoTeste &t, TF_PontoControleRastreabilidade1 &f, QString *m) {
                                f.RegistroAbate.anomalias.cronologia.desclassificado = true;
                                f.RegistroAbate.anomalias.cronologia.siglaMotivo.clear();
-                               *m = QStringLiteral("NOT NULL constraint failed: HISTORICO_ANOMALIA.MOTIVO_DESCLASSIFICACAO");
+                               *m = t.motor() == Motor::Sqlite
+                                        ? QStringLiteral("NOT NULL constraint failed: HISTORICO_ANOMALIA.MOTIVO_DESCLASSIFICACAO")
+                                        : QStringLiteral("violates not-null constraint");
                            },
                            [](TF_PontoControleRastreabilidade1 &f) {
                                f.RegistroAbate.anomalias.cronologia.desclassificado = false;
                            }},
+        // A configuration problem (the label layout inactive): its warning
+        // was shown, and the technical line says in Portuguese what happened.
+        CasoFalhaTransacao{"layoutInativo",
+                           [](ConfirmacaoTeste &, TF_PontoControleRastreabilidade1 &f, QString *m) {
+                               f.Parametros.metodoIdentificaAnimalAbate = Valor(QStringLiteral("E"));
+                               f.Parametros.layout_etiqueta_ativo = Valor(0);
+                               f.Parametros.portaImpressora = QDir::tempPath() + QStringLiteral("/rastro-etiqueta-layout-4001.prn");
+                               *m = QStringLiteral("Registro cancelado por um problema de configuração (veja o aviso exibido).");
+                           },
+                           [](TF_PontoControleRastreabilidade1 &f) { f.Parametros.layout_etiqueta_ativo = Valor(1); }},
         // The label printer's network port has nothing listening.
         CasoFalhaTransacao{"impressoraDeRedeSemResposta",
                            [](ConfirmacaoTeste &, TF_PontoControleRastreabilidade1 &f, QString *m) {
@@ -647,7 +663,10 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            [](TF_PontoControleRastreabilidade1 &f) {
                                f.Parametros.portaImpressora = QDir::tempPath() + QStringLiteral("/rastro-etiqueta-4001.prn");
-                           }}),
-    [](const ::testing::TestParamInfo<CasoFalhaTransacao> &i) { return std::string(i.param.nome); });
+                           }})),
+    nomeMotorECaso<CasoFalhaTransacao>);
+
+INSTANTIATE_TEST_SUITE_P(Motores, ChecagensMotor, motores, nomeDoMotor);
+INSTANTIATE_TEST_SUITE_P(Motores, ConfirmacaoMotor, motores, nomeDoMotor);
 
 } // namespace

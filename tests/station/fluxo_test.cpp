@@ -45,30 +45,8 @@ protected:
         return r;
     }
 
-    // True when a member of another subject is still a placeholder (probed
-    // on a station of its own, so the station under test is untouched).
-    bool outroAssuntoPendente(const std::function<void(TF_PontoControleRastreabilidade1 &)> &membro)
-    {
-        DialogosRoteiro d;
-        TF_PontoControleRastreabilidade1 sonda(conexao(), d);
-        sonda.tela.edtDataAbate.data = dataLotes();
-        sonda.Parametros.defaultCompany = Valor(1);
-        try {
-            membro(sonda);
-        } catch (const Erro &erro) {
-            return pendente(erro);
-        }
-        return false;
-    }
-
     void pressionar(TControle *foco, int key, TShiftState shift = {}) { e().TeclaPressionada(foco, key, shift); }
 };
-
-#define PULAR_SE_PENDENTE(membro)                                                                       \
-    do {                                                                                                \
-        if (outroAssuntoPendente([](TF_PontoControleRastreabilidade1 &s) { membro; }))                  \
-            GTEST_SKIP() << #membro " ainda não implementado";                                          \
-    } while (0)
 
 // ---- The entry actions of each shortcut ----------------------------------------------------
 
@@ -298,7 +276,6 @@ TEST_F(FluxoTeste, F1CarregaTipificacoesAtivasEAtualizaORegistro)
 
 TEST_F(FluxoTeste, F12RodaAConfirmacaoMesmoDesabilitada)
 {
-    PULAR_SE_PENDENTE(s.btnConfirmaClick());
     comLote();
     e().operacaoTela.atalhoAcionado = Atalho::F12;
     e().ExecutarAtalho();
@@ -493,7 +470,6 @@ TEST_F(FluxoTeste, EnterDentroDoSexoSoRodaOEpilogo)
 
 TEST_F(FluxoTeste, EnterDentroDoSexoJulgaOSexoNoModo2)
 {
-    PULAR_SE_PENDENTE(s.ValidarSexo());
     comLote();
     e().operacaoTela.leuBrinco = true;
     e().Parametros.modoDesclassificacaoRastreab = Valor(2);
@@ -504,7 +480,6 @@ TEST_F(FluxoTeste, EnterDentroDoSexoJulgaOSexoNoModo2)
 
 TEST_F(FluxoTeste, F5DuasVezesAlternaOSexo)
 {
-    PULAR_SE_PENDENTE(s.ValidarSexo());
     comLote();
     e().operacaoTela.leuBrinco = true;
     e().RegistroAbate.sexo.value = Valor(QStringLiteral("M"));
@@ -519,7 +494,6 @@ TEST_F(FluxoTeste, F5DuasVezesAlternaOSexo)
 
 TEST_F(FluxoTeste, F9ComIdadeNaoCadastrada)
 {
-    PULAR_SE_PENDENTE(s.IdadeCadastrada(QStringLiteral("1")));
     comLote();
     e().operacaoTela.leuBrinco = true;
     t().edtIdade.setTexto(QStringLiteral("987"));
@@ -650,9 +624,6 @@ TEST_F(FluxoTeste, DespachoReentradoDeDentroDoEpilogo)
 
 TEST_F(FluxoTeste, ConfirmadoComLoteEncerradoEAguardando)
 {
-    PULAR_SE_PENDENTE(s.CarregarGeneros());
-    PULAR_SE_PENDENTE(s.CarregarTotaisGta());
-    PULAR_SE_PENDENTE(s.CarregarRegrasDestino());
     criarTresLotes(1);
     for (int seq = 11; seq <= 14; ++seq)
         registrar(Lote2, seq);
@@ -680,9 +651,6 @@ TEST_F(FluxoTeste, ConfirmadoComLoteEncerradoEAguardando)
 
 TEST_F(FluxoTeste, ConfirmadoComSBMantemOsCamposCarregados)
 {
-    PULAR_SE_PENDENTE(s.CarregarGeneros());
-    PULAR_SE_PENDENTE(s.CarregarTotaisGta());
-    PULAR_SE_PENDENTE(s.CarregarRegrasDestino());
     criarTresLotes(1);
     comLote();
     e().SiglaRastreabilidade = {QStringLiteral("NR"), QStringLiteral("SB-EX"), QStringLiteral("SB")};
@@ -711,10 +679,6 @@ class F3Teste : public FluxoTeste, public ::testing::WithParamInterface<CasoF3> 
 
 TEST_P(F3Teste, EscolheOLoteEPropoeASequencia)
 {
-    PULAR_SE_PENDENTE(s.CarregarGeneros());
-    PULAR_SE_PENDENTE(s.CarregarTotaisGta());
-    PULAR_SE_PENDENTE(s.CarregarRegrasDestino());
-    PULAR_SE_PENDENTE(s.CarregarCarimbos(7000101));
     const CasoF3 &c = GetParam();
     criarTresLotes(1);
     registrar(Lote2, 11);

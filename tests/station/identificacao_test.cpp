@@ -9,6 +9,9 @@ namespace {
 
 using Estacao = TF_PontoControleRastreabilidade1;
 
+// The tests of one station without a table, on each engine.
+class IdentificacaoMotor : public ComMotor<EstacaoIdentificacaoTeste> {};
+
 // ---- Read codes through ProcessarCodigoLido ---------------------------------------------
 
 struct CasoCodigo {
@@ -24,7 +27,7 @@ void PrintTo(const CasoCodigo &c, std::ostream *os)
 }
 
 
-class CodigoLidoTeste : public EstacaoIdentificacaoTeste, public ::testing::WithParamInterface<CasoCodigo> {
+class CodigoLidoTeste : public ComMotorECaso<EstacaoIdentificacaoTeste, CasoCodigo> {
 public:
     // The document 1000 read and accepted (sex F, band 2, NELORE).
     static void brincoLido(EstacaoIdentificacaoTeste &, Estacao &e)
@@ -44,7 +47,7 @@ public:
 
 TEST_P(CodigoLidoTeste, ProcessaOCodigo)
 {
-    const CasoCodigo &c = GetParam();
+    const CasoCodigo &c = caso();
     if (c.preparar)
         c.preparar(*this, e());
     ASSERT_FALSE(HasFatalFailure());
@@ -241,8 +244,7 @@ const CasoCodigo casosCodigo[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Codigos, CodigoLidoTeste, ::testing::ValuesIn(casosCodigo),
-                         [](const ::testing::TestParamInfo<CasoCodigo> &i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Codigos, CodigoLidoTeste, ::testing::Combine(motores, ::testing::ValuesIn(casosCodigo)), nomeMotorECaso<CasoCodigo>);
 
 // ---- NormalizarNumeroBrinco ---------------------------------------------------------------
 
@@ -260,12 +262,11 @@ void PrintTo(const CasoNormalizacao &c, std::ostream *os)
 }
 
 
-class NormalizacaoTeste : public EstacaoIdentificacaoTeste,
-                          public ::testing::WithParamInterface<CasoNormalizacao> {};
+class NormalizacaoTeste : public ComMotorECaso<EstacaoIdentificacaoTeste, CasoNormalizacao> {};
 
 TEST_P(NormalizacaoTeste, Normaliza)
 {
-    const CasoNormalizacao &c = GetParam();
+    const CasoNormalizacao &c = caso();
     banco.executar(c.linhas);
     e().operacaoTela.atalhoAcionado = c.atalho;
     EXPECT_EQ(e().NormalizarNumeroBrinco(c.codigo), c.esperado);
@@ -280,6 +281,18 @@ const QStringList outraOrdem{
     "INSERT INTO ORBIS_PEC.RECEBIMENTO_GADO (ID_RECEBIMENTO_GADO, ID_ORDEM_COMPRA_GADO) VALUES (2, 2)",
     "INSERT INTO ORBIS_PEC.GTA (ID_GTA, NUMERO_GTA, ID_RECEBIMENTO_GADO) VALUES (2, '2002', 2)",
 };
+
+// A purchase order of company 1 slaughtered on the test's date whose cattle
+// is not penned in the lot.
+const QStringList ordemDoDia{
+    "INSERT INTO ORBIS_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA, DATA_ABATE) "
+    "VALUES (3, 1, '2024-05-14 00:00:00')",
+    "INSERT INTO ORBIS_PEC.RECEBIMENTO_GADO (ID_RECEBIMENTO_GADO, ID_ORDEM_COMPRA_GADO) VALUES (3, 3)",
+    "INSERT INTO ORBIS_PEC.GTA (ID_GTA, NUMERO_GTA, ID_RECEBIMENTO_GADO) VALUES (3, '3003', 3)",
+};
+const char *const documento1000Registrado =
+    "INSERT INTO ORBIS_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
+    "SEQUENCIA_ABATE, ID_DIA) VALUES (1, '2024-05-13 00:00:00', 1, 1, 1, 1000)";
 
 QStringList com(QStringList a, const QStringList &b)
 {
@@ -299,8 +312,23 @@ const CasoNormalizacao casosNormalizacao[] = {
      {"INSERT INTO ORBIS_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
       "SEQUENCIA_ABATE, ID_DIA) VALUES (1, '2024-05-13 00:00:00', 1, 1, 1, 1000)"},
      QStringLiteral("123456"), QStringLiteral("123456")},
-    {"SerialRepetidoEmDatasDiferentesTomaAMaisRecente", Atalho::F2,
+    // The serial of the animal being worked wins over an unregistered
+    // document of a later purchase order.
+    {"SerialRepetidoEmDatasDiferentesPrefereODoLote", Atalho::F2,
      com(outraOrdem, {"INSERT INTO ORBIS_PEC.DIA (ID_DIA, NUMERO_DIA, ID_GTA) VALUES (2000, '9999999991234568', 2)"}),
+     QStringLiteral("123456"), Dia1000},
+    // Not in the lot (its document registered): the slaughter date's comes
+    // before the later date's.
+    {"SerialForaDoLotePrefereODaDataDeAbate", Atalho::F2,
+     com(com(outraOrdem, ordemDoDia),
+         {"INSERT INTO ORBIS_PEC.DIA (ID_DIA, NUMERO_DIA, ID_GTA) VALUES (2000, '9999999991234568', 2)",
+          "INSERT INTO ORBIS_PEC.DIA (ID_DIA, NUMERO_DIA, ID_GTA) VALUES (3000, '8888888881234567', 3)",
+          documento1000Registrado}),
+     QStringLiteral("123456"), QStringLiteral("8888888881234567")},
+    // Neither in the lot nor on the date: the latest slaughter date.
+    {"SerialForaDoLoteEDaDataTomaOMaisRecente", Atalho::F2,
+     com(outraOrdem, {"INSERT INTO ORBIS_PEC.DIA (ID_DIA, NUMERO_DIA, ID_GTA) VALUES (2000, '9999999991234568', 2)",
+                      documento1000Registrado}),
      QStringLiteral("123456"), QStringLiteral("9999999991234568")},
     {"QuinzeGanhaZero", Atalho::F2, {}, QStringLiteral("123456789012345"), QStringLiteral("0123456789012345")},
     {"ForaDoBrincoSoApara", Atalho::F4, {}, QStringLiteral(" SB 1 "), QStringLiteral("SB 1")},
@@ -308,10 +336,9 @@ const CasoNormalizacao casosNormalizacao[] = {
     {"ForaDoBrincoQuinzeFica", Atalho::F5, {}, QStringLiteral("123456789012345"), QStringLiteral("123456789012345")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Brincos, NormalizacaoTeste, ::testing::ValuesIn(casosNormalizacao),
-                         [](const ::testing::TestParamInfo<CasoNormalizacao> &i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Brincos, NormalizacaoTeste, ::testing::Combine(motores, ::testing::ValuesIn(casosNormalizacao)), nomeMotorECaso<CasoNormalizacao>);
 
-TEST_F(EstacaoIdentificacaoTeste, PseudoBrincosDoDestinoDoLote)
+TEST_P(IdentificacaoMotor, PseudoBrincosDoDestinoDoLote)
 {
     e().SiglaRastreabilidade.SB = QStringLiteral("SEMB");
     e().SiglaRastreabilidade.SB_EX = QStringLiteral("SBEXP");
@@ -322,7 +349,7 @@ TEST_F(EstacaoIdentificacaoTeste, PseudoBrincosDoDestinoDoLote)
     EXPECT_EQ(e().NormalizarNumeroBrinco(QStringLiteral("NR123")), QStringLiteral("NR123"));
 }
 
-TEST_F(EstacaoIdentificacaoTeste, SerialAmbiguoMostraAvisoEIgnoraOCodigo)
+TEST_P(IdentificacaoMotor, SerialAmbiguoMostraAvisoEIgnoraOCodigo)
 {
     // Two unregistered documents with the serial on the same slaughter date.
     banco.executar(QStringLiteral("INSERT INTO ORBIS_PEC.DIA (ID_DIA, NUMERO_DIA, ID_GTA) "
@@ -362,11 +389,11 @@ void PrintTo(const CasoBrinco &c, std::ostream *os)
 }
 
 
-class IdentificarBrincoTeste : public EstacaoIdentificacaoTeste, public ::testing::WithParamInterface<CasoBrinco> {};
+class IdentificarBrincoTeste : public ComMotorECaso<EstacaoIdentificacaoTeste, CasoBrinco> {};
 
 TEST_P(IdentificarBrincoTeste, Identifica)
 {
-    const CasoBrinco &c = GetParam();
+    const CasoBrinco &c = caso();
     banco.executar(c.linhas);
     // A colour no step uses: the steps that leave it unchanged keep it.
     e().tela.lblMensagem.corFonte = Cor::Marinho;
@@ -465,19 +492,28 @@ const CasoBrinco casosBrinco[] = {
     {"AnomaliasQueODestinoNaoConta", anomaliasPreAbate,
      [](Estacao &e) { e.RegistroAbate.destino.siglaDestinoAbate = Valor("CN"); }, Dia1000, QStringLiteral("Brinco OK"),
      Cor::Branco, true, [](Estacao &e) { EXPECT_TRUE(e.RegistroAbate.anomalias.preAbate.empty()); }},
+    // The automatic judgement: only the missing document counts; sex, age
+    // and breed have no document to differ from.
     {"SemDocumento", {}, nullptr, QStringLiteral("76543210"), QStringLiteral("D.I.A. Não Localizado!"), Cor::Marinho,
      true,
      [](Estacao &e) {
          const TAnomalia &a = e.RegistroAbate.anomalias;
-         for (const TAnomaliaItem *i : {&a.DIA, &a.idade, &a.raca})
-             EXPECT_TRUE(i->desclassificado) << i->siglaMotivo.toStdString();
-         // The sex is judged again at once: without a document it never
-         // differs from it.
-         EXPECT_FALSE(a.sexo.desclassificado);
+         EXPECT_TRUE(a.DIA.desclassificado);
+         for (const TAnomaliaItem *i : {&a.sexo, &a.idade, &a.raca})
+             EXPECT_FALSE(i->desclassificado) << i->siglaMotivo.toStdString();
          EXPECT_TRUE(e.RegistroAbate.DIA.idDIA.isNull());
          // The destination counts a missing document: the ear-tag field is red.
          EXPECT_EQ(e.tela.edtBrinco.cor, Cor::Vermelho);
          EXPECT_EQ(e.tela.edtBrinco.corFonte, Cor::Branco);
+     }},
+    // The operator's judgement starts from the four items marked.
+    {"SemDocumentoJulgamentoDoOperador", {},
+     [](Estacao &e) { e.Parametros.modoDesclassificacaoRastreab = Valor(1); }, QStringLiteral("76543210"),
+     QStringLiteral("D.I.A. Não Localizado!"), Cor::Marinho, true,
+     [](Estacao &e) {
+         const TAnomalia &a = e.RegistroAbate.anomalias;
+         for (const TAnomaliaItem *i : {&a.DIA, &a.idade, &a.raca})
+             EXPECT_TRUE(i->desclassificado) << i->siglaMotivo.toStdString();
      }},
     {"SemDocumentoRepetidoNoLote",
      {"INSERT INTO ORBIS_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
@@ -539,12 +575,11 @@ const CasoBrinco casosBrinco[] = {
      [](Estacao &e) { EXPECT_EQ(e.RegistroAbate.DIA.idDIA.comoInteiro(), 1001); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Passos, IdentificarBrincoTeste, ::testing::ValuesIn(casosBrinco),
-                         [](const ::testing::TestParamInfo<CasoBrinco> &i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Passos, IdentificarBrincoTeste, ::testing::Combine(motores, ::testing::ValuesIn(casosBrinco)), nomeMotorECaso<CasoBrinco>);
 
 // ---- IdentificarCracha ----------------------------------------------------------------------
 
-TEST_F(EstacaoIdentificacaoTeste, CrachaPorEstado)
+TEST_P(IdentificacaoMotor, CrachaPorEstado)
 {
     struct Caso {
         const char *nome;
@@ -591,7 +626,7 @@ TEST_F(EstacaoIdentificacaoTeste, CrachaPorEstado)
 
 // ---- ValidarCodigoDigitado ------------------------------------------------------------------
 
-TEST_F(EstacaoIdentificacaoTeste, CodigoDigitado)
+TEST_P(IdentificacaoMotor, CodigoDigitado)
 {
     struct Caso {
         int atalho;
@@ -632,7 +667,7 @@ TEST_F(EstacaoIdentificacaoTeste, CodigoDigitado)
 
 // ---- RFID -------------------------------------------------------------------------------------
 
-TEST_F(EstacaoIdentificacaoTeste, TagRFIDNormalizada)
+TEST_P(IdentificacaoMotor, TagRFIDNormalizada)
 {
     e().parametroPeriferico.AtivaLeitor2 = 1;
     const struct {
@@ -654,7 +689,7 @@ TEST_F(EstacaoIdentificacaoTeste, TagRFIDNormalizada)
     }
 }
 
-TEST_F(EstacaoIdentificacaoTeste, TagRFIDRepetidaNoLoteRecusadaPorDoisSegundos)
+TEST_P(IdentificacaoMotor, TagRFIDRepetidaNoLoteRecusadaPorDoisSegundos)
 {
     registrar(1, QStringLiteral("TAG_RFID"), QStringLiteral("'ABC123'"));
     e().operacaoTela.atalhoAcionado = Atalho::F2;
@@ -700,7 +735,7 @@ TEST_F(EstacaoIdentificacaoTeste, TagRFIDRepetidaNoLoteRecusadaPorDoisSegundos)
     EXPECT_FALSE(e().VerificarTagRFIDLote());
 }
 
-TEST_F(EstacaoIdentificacaoTeste, TagRFIDAguardandoBrincoReentraNoCampoDoBrinco)
+TEST_P(IdentificacaoMotor, TagRFIDAguardandoBrincoReentraNoCampoDoBrinco)
 {
     // The ear-tag field has the focus and the form's key preview is off.
     e().tela.pnlEdtBrinco.habilitado = true;
@@ -718,7 +753,7 @@ TEST_F(EstacaoIdentificacaoTeste, TagRFIDAguardandoBrincoReentraNoCampoDoBrinco)
 
 // ---- Re-entrancy ------------------------------------------------------------------------------
 
-TEST_F(EstacaoIdentificacaoTeste, PacoteDoLeitorDuranteUmDespacho)
+TEST_P(IdentificacaoMotor, PacoteDoLeitorDuranteUmDespacho)
 {
     // While the ear tag is being processed, the window lets a queued reader
     // packet (the command "S1") run inside the dispatch.
@@ -743,6 +778,39 @@ TEST_F(EstacaoIdentificacaoTeste, PacoteDoLeitorDuranteUmDespacho)
     EXPECT_TRUE(r().anomalias.sexo.desclassificado);
     EXPECT_EQ(e().operacaoTela.brincoManual, 0);
 }
+
+// A keyboard-wedge reader typing into the focused ear-tag field ("X", the
+// code, Enter): the code is read as the reader's, not as typed.
+TEST_P(IdentificacaoMotor, LeitorDeTecladoNoCampoDoBrincoNaoEhDigitacao)
+{
+    e().operacaoTela.atalhoAcionado = Atalho::F2;
+    e().ExecutarAtalho();
+    ASSERT_EQ(t().foco, &t().edtBrinco);
+    ASSERT_FALSE(t().KeyPreview);
+    const auto tecla = [&](int vk, QChar c) {
+        e().ExecutarTratado([&] {
+            if (!e().TeclaPressionada(t().foco, vk, {}))
+                e().CaracterDigitado(t().foco, c);
+        });
+    };
+    tecla('X', QLatin1Char('X'));
+    for (const QChar c : Dia1000)
+        tecla(c.unicode(), c);
+    tecla(Tecla::Enter, QChar(Tecla::Enter));
+
+    EXPECT_TRUE(dialogos.erros.isEmpty()) << dialogos.erros.join(u'\n').toStdString();
+    EXPECT_EQ(r().numeroBrinco, Valor(Dia1000));
+    EXPECT_TRUE(e().operacaoTela.leuBrinco) << mensagem().toStdString();
+    EXPECT_EQ(e().operacaoTela.brincoManual, 0);
+
+    // Typed by the operator it is manual.
+    e().operacaoTela.atalhoAcionado = Atalho::F2;
+    e().ExecutarAtalho();
+    tecla('1', QLatin1Char('1'));
+    EXPECT_EQ(e().operacaoTela.brincoManual, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, IdentificacaoMotor, motores, nomeDoMotor);
 
 } // namespace
 } // namespace rastro::teste

@@ -15,19 +15,6 @@ using namespace rastro;
 
 namespace {
 
-// Work that runs into a member of the station still to be written ends the
-// test as skipped, naming the member, instead of failing it.
-#define EXECUTAR_OU_PULAR(instrucao)                                                                      \
-    do {                                                                                                  \
-        try {                                                                                             \
-            instrucao;                                                                                    \
-        } catch (const Erro &e_) {                                                                        \
-            if (e_.mensagem().endsWith(QStringLiteral("ainda não implementado")))                         \
-                GTEST_SKIP() << e_.mensagem().toStdString();                                              \
-            throw;                                                                                        \
-        }                                                                                                 \
-    } while (0)
-
 class Estacao : public testing::Test {
 protected:
     void SetUp() override
@@ -256,7 +243,7 @@ TEST_F(Estacao, QuadroDeSequenciasVisivelSomaSuaLargura)
     e.CarregarParametros();
     e.tela.pnlSequenciaGerada.visivel = false;
     e.tela.largura = TTela::LarguraPrincipal;
-    EXECUTAR_OU_PULAR(e.AjustarQuadroSequencias());
+    e.AjustarQuadroSequencias();
     EXPECT_TRUE(e.tela.pnlSequenciaGerada.visivel);
     EXPECT_EQ(e.tela.largura, TTela::LarguraPrincipal + TTela::LarguraQuadroSequencias);
 }
@@ -334,7 +321,7 @@ TEST_F(Estacao, FecharListasAceitaOItemDestacado)
     EXPECT_TRUE(carimbo.chave.isNull());
     carimbo.abrirLista();
     carimbo.linhaDestacada = 1;
-    EXECUTAR_OU_PULAR(e.FecharListas());
+    e.FecharListas();
     EXPECT_FALSE(carimbo.listaAberta);
     EXPECT_TRUE(valorIgual(carimbo.chave, 20));
     EXPECT_EQ(carimbo.texto(), QStringLiteral("B-2"));
@@ -378,7 +365,7 @@ TEST_F(Estacao, FormShowCompleto)
     executar(QStringLiteral("UPDATE ORBIS_PEC.PARAMETROS SET UTILIZA_SEQ_ESCALA_ABATE = 0 WHERE CODIGO_EMPRESA = 1"));
     TF_PontoControleRastreabilidade1 e(banco.conexao(), dialogos);
     e.FormCreate();
-    EXECUTAR_OU_PULAR(e.FormShow());
+    e.FormShow();
     const TTela &t = e.tela;
     EXPECT_EQ(t.edtDataAbate.data, DataHoraServidor(banco.conexao()).date());
     EXPECT_FALSE(e.segundaVia);

@@ -21,29 +21,6 @@
 
 namespace rastro::teste {
 
-// A member of another station subject that is still a placeholder raises
-// "<name> ainda não implementado".
-inline bool pendente(const std::exception &e)
-{
-    return QString::fromUtf8(e.what()).endsWith(QStringLiteral("ainda não implementado"));
-}
-inline bool pendente(const Erro &e)
-{
-    return e.mensagem().endsWith(QStringLiteral("ainda não implementado"));
-}
-
-// Runs a step that calls members of other subjects after the work under
-// test: their placeholders end it there, any real error fails the test.
-inline void rodarAteOutroAssunto(const std::function<void()> &passo)
-{
-    try {
-        passo();
-    } catch (const Erro &e) {
-        if (!pendente(e))
-            throw;
-    }
-}
-
 // The slaughter date of our own lots.
 inline QDate dataLotes()
 {

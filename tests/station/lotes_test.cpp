@@ -35,7 +35,7 @@ TEST_P(EscalaTeste, SelecionaOLoteDoBlocoEPropoeASequencia)
         registrar(7000201, c.sequenciaOutraEmpresa, 2);
     e().Parametros.tipo_sequencia_abate = Valor(QString::fromLatin1(c.tipoSequencia));
 
-    rodarAteOutroAssunto([&] { e().SelecionarLoteAutomatico(); });
+    e().SelecionarLoteAutomatico();
     e().CalcularSequenciaAbate();
 
     const TRegistroAbate &r = e().RegistroAbate;
@@ -71,7 +71,7 @@ TEST_F(LotesTeste, EscalaCopiaMachosFemeasEDestino)
 {
     criarDestino(990001, QStringLiteral("TSA"));
     criarLote({7000301, 1, 3, 7, 990001});
-    rodarAteOutroAssunto([&] { e().SelecionarLoteAutomatico(); });
+    e().SelecionarLoteAutomatico();
     const TRegistroAbate &r = e().RegistroAbate;
     EXPECT_EQ(r.qtdeMachoRecebimento.comoInteiro(), 3);
     EXPECT_EQ(r.qtdeFemeaRecebimento.comoInteiro(), 7);
@@ -85,7 +85,7 @@ TEST_F(LotesTeste, EscalaCopiaMachosFemeasEDestino)
 TEST_F(LotesTeste, EscalaSemLoteAnulaOLoteAnterior)
 {
     criarTresLotes(1);
-    rodarAteOutroAssunto([&] { e().SelecionarLoteAutomatico(); });
+    e().SelecionarLoteAutomatico();
     ASSERT_EQ(e().RegistroAbate.idLoteAbate.comoInteiro(), Lote1);
     e().tela.edtDataAbate.data = dataLotes().addDays(1);
     e().SelecionarLoteAutomatico();
@@ -437,7 +437,7 @@ TEST_F(LotesTeste, PesquisarLoteCopiaALinhaEscolhidaECancelarMantem)
     dialogos.escolhasLote = {1, std::nullopt, 0};
     e().SiglaRastreabilidade.NR = QStringLiteral("NR-ANTES");
     e().operacaoTela.leuBrinco = true;
-    rodarAteOutroAssunto([&] { e().PesquisarLote(); });
+    e().PesquisarLote();
     const TRegistroAbate &r = e().RegistroAbate;
     EXPECT_EQ(dialogos.pesquisasLote, 1);
     EXPECT_EQ(r.idLoteAbate.comoInteiro(), Lote2);
@@ -451,13 +451,13 @@ TEST_F(LotesTeste, PesquisarLoteCopiaALinhaEscolhidaECancelarMantem)
     EXPECT_FALSE(e().operacaoTela.leuBrinco); // choosing a lot clears the animal
 
     // Cancel keeps the lot.
-    rodarAteOutroAssunto([&] { e().PesquisarLote(); });
+    e().PesquisarLote();
     EXPECT_EQ(r.idLoteAbate.comoInteiro(), Lote2);
     EXPECT_TRUE(e().operacaoTela.selecionouLoteAbate);
 
     // OK on an empty picker chooses nothing.
     e().tela.edtDataAbate.data = dataLotes().addDays(5);
-    rodarAteOutroAssunto([&] { e().PesquisarLote(); });
+    e().PesquisarLote();
     EXPECT_EQ(r.idLoteAbate.comoInteiro(), Lote2);
 }
 
@@ -466,7 +466,7 @@ TEST_F(LotesTeste, PesquisarLoteComLeitorLEntraNoBrinco)
     criarTresLotes(1);
     e().Parametros.tipo_leitor = Valor(QStringLiteral("L"));
     dialogos.escolhasLote = {0};
-    rodarAteOutroAssunto([&] { e().PesquisarLote(); });
+    e().PesquisarLote();
     EXPECT_EQ(e().RegistroAbate.idLoteAbate.comoInteiro(), Lote1);
     EXPECT_EQ(e().operacaoTela.atalhoAcionado, Atalho::F2);
     EXPECT_EQ(e().tela.foco, &e().tela.edtBrinco);

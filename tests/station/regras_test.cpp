@@ -37,9 +37,11 @@ protected:
     }
 };
 
+class RegrasMotor : public ComMotor<RegrasTeste> {};
+
 // ---- The destination's rules ------------------------------------------------------------------
 
-TEST_F(RegrasTeste, RegrasDoDestino)
+TEST_P(RegrasMotor, RegrasDoDestino)
 {
     const TAnomalia &a = r().anomalias;
     // The fixture's destination counts every motive.
@@ -71,7 +73,7 @@ TEST_F(RegrasTeste, RegrasDoDestino)
     EXPECT_EQ(a.formaClassificacao, QStringLiteral("GTA"));
 }
 
-TEST_F(RegrasTeste, TotaisDaGta)
+TEST_P(RegrasMotor, TotaisDaGta)
 {
     // A second GTA on the same reception, whose two items are penned in the
     // lot: each guide counts once.
@@ -118,11 +120,11 @@ void PrintTo(const CasoSexo &c, std::ostream *os)
 }
 
 
-class SexoTeste : public RegrasTeste, public ::testing::WithParamInterface<CasoSexo> {};
+class SexoTeste : public ComMotorECaso<RegrasTeste, CasoSexo> {};
 
 TEST_P(SexoTeste, Julga)
 {
-    const CasoSexo &c = GetParam();
+    const CasoSexo &c = caso();
     registrarSexos(c.machosRegistrados, 0);
     r().anomalias.formaClassificacao = QString::fromLatin1(c.forma);
     e().Parametros.modoDesclassificacaoRastreab = Valor(c.modo);
@@ -151,10 +153,9 @@ const CasoSexo casosSexo[] = {
     {"GtaFemeaSoContaFemeas", "GTA", 2, "F", "F", true, 10, 10, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sexo, SexoTeste, ::testing::ValuesIn(casosSexo),
-                         [](const ::testing::TestParamInfo<CasoSexo> &i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Sexo, SexoTeste, ::testing::Combine(motores, ::testing::ValuesIn(casosSexo)), nomeMotorECaso<CasoSexo>);
 
-TEST_F(RegrasTeste, SexoDesclassificadoSemPintarQuandoODestinoNaoConta)
+TEST_P(RegrasMotor, SexoDesclassificadoSemPintarQuandoODestinoNaoConta)
 {
     desclassifica("S#D.I.A.", 0);
     lerDocumento();
@@ -164,7 +165,7 @@ TEST_F(RegrasTeste, SexoDesclassificadoSemPintarQuandoODestinoNaoConta)
     EXPECT_EQ(t().edtSexo.cor, Cor::FaceBotao);
 }
 
-TEST_F(RegrasTeste, ContagemDoRecebimentoSemDocumento)
+TEST_P(RegrasMotor, ContagemDoRecebimentoSemDocumento)
 {
     // The lot received 4 females (and 6 males).
     const struct {
@@ -216,11 +217,11 @@ void PrintTo(const CasoIdade &c, std::ostream *os)
 }
 
 
-class IdadeTeste : public RegrasTeste, public ::testing::WithParamInterface<CasoIdade> {};
+class IdadeTeste : public ComMotorECaso<RegrasTeste, CasoIdade> {};
 
 TEST_P(IdadeTeste, Julga)
 {
-    const CasoIdade &c = GetParam();
+    const CasoIdade &c = caso();
     lerDocumento();
     e().Parametros.ponto_desclass_cronologia = Valor(); // chronology apart
     e().Parametros.modoDesclassificacaoRastreab = Valor(c.modo);
@@ -249,10 +250,9 @@ const CasoIdade casosIdade[] = {
     {"ManualDesliga", 1, 1, 2, "3", 20, true, true, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Idade, IdadeTeste, ::testing::ValuesIn(casosIdade),
-                         [](const ::testing::TestParamInfo<CasoIdade> &i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Idade, IdadeTeste, ::testing::Combine(motores, ::testing::ValuesIn(casosIdade)), nomeMotorECaso<CasoIdade>);
 
-TEST_F(RegrasTeste, IdadeSemBrincoNadaFaz)
+TEST_P(RegrasMotor, IdadeSemBrincoNadaFaz)
 {
     t().edtIdade.setTexto(QStringLiteral("3"));
     e().ValidarIdade();
@@ -261,7 +261,7 @@ TEST_F(RegrasTeste, IdadeSemBrincoNadaFaz)
     EXPECT_FALSE(r().anomalias.idade.desclassificado);
 }
 
-TEST_F(RegrasTeste, FaixaResolvidaPeloCodigo)
+TEST_P(RegrasMotor, FaixaResolvidaPeloCodigo)
 {
     lerDocumento();
     t().edtIdade.setTexto(QStringLiteral(" 04 "));
@@ -279,7 +279,7 @@ TEST_F(RegrasTeste, FaixaResolvidaPeloCodigo)
     EXPECT_EQ(banco.valor(QStringLiteral("SELECT COUNT(*) FROM ORBIS.CLAUSULA_IN WHERE CHAVE = 10")).comoInteiro(), 0);
 }
 
-TEST_F(RegrasTeste, Cronologia)
+TEST_P(RegrasMotor, Cronologia)
 {
     const struct {
         const char *nome;
@@ -292,6 +292,8 @@ TEST_F(RegrasTeste, Cronologia)
         {"Faixa25", "CAL", 1, "3", false, ""},
         {"Faixa30", "CAL", 1, "4", true, "CRONO"},
         {"Faixa13", "CAL", 1, "2", false, ""},
+        // An unknown band is not judged (the confirmation asks for the age).
+        {"FaixaDesconhecida", "CAL", 1, "9", false, ""},
         {"OutroPonto", "CUR", 1, "4", false, "ANTES"},
         {"DestinoSemExigencia", "CAL", 0, "4", false, "ANTES"},
     };
@@ -323,7 +325,7 @@ TEST_F(RegrasTeste, Cronologia)
 
 // ---- Breed and slaughter line -----------------------------------------------------------------
 
-TEST_F(RegrasTeste, Raca)
+TEST_P(RegrasMotor, Raca)
 {
     const struct {
         const char *nome;
@@ -356,7 +358,7 @@ TEST_F(RegrasTeste, Raca)
     }
 }
 
-TEST_F(RegrasTeste, LinhaDeAbatePadraoAusenteMantemALinha)
+TEST_P(RegrasMotor, LinhaDeAbatePadraoAusenteMantemALinha)
 {
     banco.executar(QStringLiteral("UPDATE ORBIS_PEC.LINHA_ABATE SET PADRAO = 0"));
     r().idLinhaAbate = Valor(7);
@@ -398,7 +400,9 @@ protected:
     }
 };
 
-TEST_F(GeneroTeste, EspeciesPorFaixaESexo)
+class GeneroMotor : public ComMotor<GeneroTeste> {};
+
+TEST_P(GeneroMotor, EspeciesPorFaixaESexo)
 {
     const struct {
         const char *codigo;
@@ -419,7 +423,7 @@ TEST_F(GeneroTeste, EspeciesPorFaixaESexo)
     }
 }
 
-TEST_F(GeneroTeste, SoEspeciesNegociadas)
+TEST_P(GeneroMotor, SoEspeciesNegociadas)
 {
     banco.executar(QStringList{
         "UPDATE ORBIS_PEC.PARAMETROS SET ABATE_GENERO_NAO_NEGOCIADO = 0",
@@ -430,7 +434,7 @@ TEST_F(GeneroTeste, SoEspeciesNegociadas)
     EXPECT_EQ(especies(), QStringList({"NOVILHA"}));
 }
 
-TEST_F(GeneroTeste, EspecieForaDaListaEhDescartada)
+TEST_P(GeneroMotor, EspecieForaDaListaEhDescartada)
 {
     faixa("2", "");
     r().especie.idEspecieGado = Valor(102);
@@ -441,7 +445,7 @@ TEST_F(GeneroTeste, EspecieForaDaListaEhDescartada)
     EXPECT_EQ(r().especie.idEspecieGado.comoInteiro(), 100);
 }
 
-TEST_F(GeneroTeste, SaidaDaListaComEspecieQueNaoAceitaAFaixa)
+TEST_P(GeneroMotor, SaidaDaListaComEspecieQueNaoAceitaAFaixa)
 {
     // NOVILHA (102) is restricted to the bands 1 and 2.
     const struct {
@@ -469,7 +473,7 @@ TEST_F(GeneroTeste, SaidaDaListaComEspecieQueNaoAceitaAFaixa)
     }
 }
 
-TEST_F(GeneroTeste, AtualizarGenero)
+TEST_P(GeneroMotor, AtualizarGenero)
 {
     faixa("2", "");
     t().DBLkGenero.chave = Valor(101);
@@ -484,7 +488,7 @@ TEST_F(GeneroTeste, AtualizarGenero)
 
 // ---- Lookups of the confirm action and the stamps --------------------------------------------
 
-TEST_F(RegrasTeste, ConsultasDaConfirmacao)
+TEST_P(RegrasMotor, ConsultasDaConfirmacao)
 {
     banco.executar(QStringLiteral("INSERT INTO ORBIS_PEC.CLASSIFICACAO_PESAGEM (ID_CLASSIFICACAO_PESAGEM, "
                                   "CODIGO_EMPRESA, ID_ESPECIE_GADO, DESCRICAO) VALUES (1, 1, 100, 'BOI PESADO')"));
@@ -500,7 +504,7 @@ TEST_F(RegrasTeste, ConsultasDaConfirmacao)
     EXPECT_TRUE(e().SexoConfereGenero(999, QStringLiteral("F")));
 }
 
-TEST_F(RegrasTeste, Carimbos)
+TEST_P(RegrasMotor, Carimbos)
 {
     banco.executar(QStringList{
         "INSERT INTO ORBIS_PEC.RECEBIMENTO_GADO (ID_RECEBIMENTO_GADO, ID_ORDEM_COMPRA_GADO, EQUIPAMENTO_CODIGO) "
@@ -524,6 +528,9 @@ TEST_F(RegrasTeste, Carimbos)
     e().CarregarCarimbos(2);
     EXPECT_EQ(e().CDS_Carimbo.quantidade(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Motores, RegrasMotor, motores, nomeDoMotor);
+INSTANTIATE_TEST_SUITE_P(Motores, GeneroMotor, motores, nomeDoMotor);
 
 } // namespace
 } // namespace rastro::teste

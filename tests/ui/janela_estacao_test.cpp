@@ -26,17 +26,6 @@ using namespace rastro;
 
 namespace {
 
-#define EXECUTAR_OU_PULAR(instrucao)                                                                      \
-    do {                                                                                                  \
-        try {                                                                                             \
-            instrucao;                                                                                    \
-        } catch (const Erro &e_) {                                                                        \
-            if (e_.mensagem().endsWith(QStringLiteral("ainda não implementado")))                         \
-                GTEST_SKIP() << e_.mensagem().toStdString();                                              \
-            throw;                                                                                        \
-        }                                                                                                 \
-    } while (0)
-
 QApplication &aplicacao()
 {
     static int argc = 1;
@@ -149,7 +138,7 @@ TEST_F(Janela, RenderizaOModeloDoInicio)
 TEST_F(Janela, AbreComOInicioCompleto)
 {
     TJanelaEstacao janela(banco.conexao(), dialogos);
-    EXECUTAR_OU_PULAR(janela.PrepararExibicao());
+    janela.PrepararExibicao();
     janela.show();
     QApplication::processEvents();
     conferirVisibilidade(janela);
@@ -199,7 +188,7 @@ TEST_F(Janela, AberturaModalConfereOsRelogios)
         QPointer<TJanelaEstacao> janela = new TJanelaEstacao(banco.conexao(), dialogos);
         RespostaAviso resposta;
         if (c.abre) {
-            EXECUTAR_OU_PULAR(ExibirEstacao(janela, true));
+            ExibirEstacao(janela, true);
             EXPECT_TRUE(resposta.estacaoAberta);
             EXPECT_TRUE(resposta.texto.isEmpty());
         } else {
@@ -221,11 +210,9 @@ TEST_F(Janela, AberturaNaoModalSemConferirRelogios)
     RespostaAviso resposta;
     try {
         ExibirEstacao(janela, false);
-    } catch (const Erro &e) {
+    } catch (...) {
         delete janela;
         DefinirRelogioLocal({});
-        if (e.mensagem().endsWith(QStringLiteral("ainda não implementado")))
-            GTEST_SKIP() << e.mensagem().toStdString();
         throw;
     }
     EXPECT_TRUE(janela->isVisible());
