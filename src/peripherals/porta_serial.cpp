@@ -122,11 +122,16 @@ void PortaSerial::limparBuffers()
 
 void PortaSerial::lerDisponiveis()
 {
-    if (!m_porta.isOpen())
-        return;
-    const QByteArray bytes = m_porta.readAll();
-    if (!bytes.isEmpty())
+    // Reads until nothing is left. The packet handlers let pending events
+    // run, so bytes that arrive meanwhile are read into the port's buffer,
+    // and Qt does not emit readyRead again while this slot runs: without
+    // the loop they would wait there for the next scan.
+    while (m_porta.isOpen()) {
+        const QByteArray bytes = m_porta.readAll();
+        if (bytes.isEmpty())
+            return;
         emit dadosRecebidos(bytes);
+    }
 }
 
 bool PortaSerial::linhaDesligada() const

@@ -1,7 +1,9 @@
 #pragma once
 // A reader's serial port: the settings the station keeps for it (what
 // "PORT.INI" stores), opened as a QSerialPort. Bytes arrive on the thread
-// that owns the object (the user-interface thread) through dadosRecebidos.
+// that owns the object (the user-interface thread) through dadosRecebidos;
+// each notification reads until the port holds no more bytes, also those
+// that came in while a handler of dadosRecebidos was running.
 //
 // Port names are device names. A name that begins with "/" is a device path;
 // any other name ("COM1", "ttyUSB0") is looked up under /dev, so "COM1" is

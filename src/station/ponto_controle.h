@@ -22,6 +22,7 @@
 #include "station/dialogos.h"
 #include "station/lista_dados.h"
 #include "station/modelo.h"
+#include "station/retencao_eventos.h"
 #include "station/tela.h"
 
 #include <QDateTime>
@@ -60,9 +61,13 @@ public:
     Conexao &conexao() const { return m_conexao; }
     TDialogos &dialogos() const { return m_dialogos; }
 
-    // "Process pending window messages": the window renders the screen
-    // model and lets queued events run. No-op until the window sets it.
+    // "Process pending window messages": the window lets queued events run
+    // (it renders the screen model once per handled event, through
+    // eventoConcluido). No-op until the window sets it.
     std::function<void()> processarMensagens;
+    // Called after each event handled through ExecutarEvento: the window
+    // renders the screen model (once per event, not once per change).
+    std::function<void()> eventoConcluido;
     // Asks the window to close itself (the "&Sair" button).
     std::function<void()> fecharJanela;
 
@@ -150,6 +155,25 @@ public:
     // (RFID) and the keyboard-wedge capture ----------------------------------------
     LeitoresEstacao Leitores;
 
+    // ==== The boundary of events from outside (ponto_controle_eventos.cpp) =========
+    // Events (reader packets, keys, clicks, timer ticks) that arrive while a
+    // registration is being committed are held here and run afterwards, in
+    // arrival order. btnConfirmaClick holds them for its whole run.
+    TRetencaoEventos eventosRetidos;
+    // An event from outside: held while a registration is being committed
+    // or while held events still wait; otherwise run now (ExecutarEvento).
+    void ReceberEvento(std::function<void()> evento);
+    // Runs one event now: the event through ExecutarTratado, then
+    // eventoConcluido, then the held events whose commit has ended.
+    void ExecutarEvento(const std::function<void()> &evento);
+    // New events must wait (see eventosRetidos).
+    bool RetendoEventos() const { return eventosRetidos.retendo(); }
+    // An event run by ExecutarEvento has not returned yet (a handler is
+    // letting pending messages run).
+    bool EventoEmAndamento() const { return m_eventosEmAndamento > 0; }
+    // Runs the held events, unless a commit is still open.
+    void ProcessarEventosRetidos();
+
     // ==== Events from the window (ponto_controle_eventos.cpp) =====================
     // The station moves the focus: the Exit handler of the control that loses
     // it and the Enter handler of the one that gains it run at once.
@@ -157,12 +181,17 @@ public:
     // The operator moved the focus (mouse, Tab): the same pair of handlers.
     void FocoAlterado(TControle *novo);
     // A key went down with `foco` focused. While KeyPreview is on the form's
-    // handler sees it first; then the focused control's. Returns true when a
-    // handler swallowed the key (Key = 0).
+    // handler sees it first; then the focused control's. With no control
+    // focused (foco null) the form's handler sees it always. One key press, one
+    // dispatch: a function key (F1 to F12) pressed in an input field whose
+    // KeyDown dispatches it (CampoDespachaTeclas) goes to that field only.
+    // Returns true when a handler swallowed the key (Key = 0).
     bool TeclaPressionada(TControle *foco, int Key, TShiftState Shift);
-    // A character was typed: the form's key-press handler (KeyPreview), then
-    // the control's. Returns the character the control receives, or a null
-    // character when it was swallowed.
+    // The input fields whose KeyDown handler dispatches the function keys.
+    bool CampoDespachaTeclas(const TControle &c) const;
+    // A character was typed: the form's key-press handler (KeyPreview, or
+    // no control focused), then the control's. Returns the character the
+    // control receives, or a null character when it was swallowed.
     QChar CaracterDigitado(TControle *foco, QChar Key);
     // The operator changed an edit's text (raises its Change handler).
     void TextoDigitado(TEdit &edit, const QString &texto);
@@ -441,6 +470,7 @@ private:
     TDialogos &m_dialogos;
     enum class RecusaTransacao { Nenhuma, LoteEsgotado, BrincoJaLido };
     RecusaTransacao m_recusaTransacao = RecusaTransacao::Nenhuma;
+    int m_eventosEmAndamento = 0;
 };
 
 } // namespace rastro

@@ -131,6 +131,8 @@ QString mensagemDoErro(const std::exception &e)
 
 void TF_PontoControleRastreabilidade1::btnConfirmaClick()
 {
+    // Nothing that arrives meanwhile runs inside the confirmation.
+    const TRetencaoEventos::Escopo confirmando(eventosRetidos);
     if (ConferirConfirmacao()) {
         // 1.
         operacaoTela.leuBrinco = true;

@@ -10,6 +10,36 @@
 
 namespace rastro {
 
+void TF_PontoControleRastreabilidade1::ReceberEvento(std::function<void()> evento)
+{
+    if (eventosRetidos.retendo()) {
+        eventosRetidos.adicionar([this, evento = std::move(evento)] { ExecutarEvento(evento); });
+        return;
+    }
+    ExecutarEvento(evento);
+}
+
+void TF_PontoControleRastreabilidade1::ExecutarEvento(const std::function<void()> &evento)
+{
+    {
+        struct EmAndamento {
+            int &n;
+            explicit EmAndamento(int &c) : n(c) { ++n; }
+            ~EmAndamento() { --n; }
+        } emAndamento(m_eventosEmAndamento);
+        ExecutarTratado(evento);
+    }
+    if (eventoConcluido)
+        eventoConcluido();
+    // A commit that ended inside this event hands over what it held.
+    ProcessarEventosRetidos();
+}
+
+void TF_PontoControleRastreabilidade1::ProcessarEventosRetidos()
+{
+    eventosRetidos.processar();
+}
+
 void TF_PontoControleRastreabilidade1::ExecutarTratado(const std::function<void()> &evento)
 {
     try {
@@ -48,16 +78,41 @@ void TF_PontoControleRastreabilidade1::FocoAlterado(TControle *novo)
 
 bool TF_PontoControleRastreabilidade1::TeclaPressionada(TControle *foco, int Key, TShiftState Shift)
 {
-    if (tela.KeyPreview)
+    // One key press, one dispatch. An input field dispatches a function key
+    // itself, after its own steps (the ear-tag and badge fields first take
+    // the code typed into them); the form, previewing the key first, would
+    // dispatch it as well, and F12 would confirm twice.
+    const bool teclaFuncao = Key >= Tecla::F1 && Key <= Tecla::F12;
+    const bool campoDespacha = teclaFuncao && foco && CampoDespachaTeclas(*foco);
+    // With no control focused (the station disabled the one that had the
+    // focus) the key is the form's own, key preview or not.
+    if ((tela.KeyPreview || !foco) && !campoDespacha)
         FormKeyDown(Key, Shift);
     if (Key != 0 && foco)
         ControleKeyDown(*foco, Key, Shift);
     return Key == 0;
 }
 
+bool TF_PontoControleRastreabilidade1::CampoDespachaTeclas(const TControle &c) const
+{
+    const TTela &t = tela;
+    for (const TControle *campo : {static_cast<const TControle *>(&t.edtBrinco), static_cast<const TControle *>(&t.edtCracha),
+                                   static_cast<const TControle *>(&t.edtIdentificadorRFID),
+                                   static_cast<const TControle *>(&t.edtSexo), static_cast<const TControle *>(&t.edtIdade),
+                                   static_cast<const TControle *>(&t.dblkRaca),
+                                   static_cast<const TControle *>(&t.DBLkTipificacao),
+                                   static_cast<const TControle *>(&t.DBLkQualidade),
+                                   static_cast<const TControle *>(&t.DBLkGenero),
+                                   static_cast<const TControle *>(&t.dblkCarimbo),
+                                   static_cast<const TControle *>(&t.dblkDesclassificacao)})
+        if (&c == campo)
+            return true;
+    return false;
+}
+
 QChar TF_PontoControleRastreabilidade1::CaracterDigitado(TControle *foco, QChar Key)
 {
-    if (tela.KeyPreview)
+    if (tela.KeyPreview || !foco)
         FormKeyPress(Key);
     if (!Key.isNull() && foco)
         ControleKeyPress(*foco, Key);

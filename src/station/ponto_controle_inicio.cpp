@@ -8,6 +8,7 @@
 #include "frame/rotinas.h"
 
 #include <QDebug>
+#include <QTimer>
 
 namespace rastro {
 
@@ -82,19 +83,22 @@ TF_PontoControleRastreabilidade1::TF_PontoControleRastreabilidade1(Conexao &cone
         m_dialogos.CaixaMensagem(titulo, texto, TIconeMensagem::Aviso, TBotoesMensagem::Ok);
     };
     Leitores.dialogoPorta = &m_dialogos;
-    QObject::connect(&Leitores, &LeitoresEstacao::pacoteLeitor, &Leitores, [this](const QString &s) {
-        ExecutarTratado([&] { ComDataPacketPacket(s); });
-        ProcessarMensagensPendentes();
-    });
-    QObject::connect(&Leitores, &LeitoresEstacao::pacoteRFID, &Leitores, [this](const QString &s) {
-        ExecutarTratado([&] { ComDataPacketRFIDPacket(s); });
-        ProcessarMensagensPendentes();
-    });
+    QObject::connect(&Leitores, &LeitoresEstacao::pacoteLeitor, &Leitores,
+                     [this](const QString &s) { ReceberEvento([this, s] { ComDataPacketPacket(s); }); });
+    QObject::connect(&Leitores, &LeitoresEstacao::pacoteRFID, &Leitores,
+                     [this](const QString &s) { ReceberEvento([this, s] { ComDataPacketRFIDPacket(s); }); });
     QObject::connect(&Leitores, &LeitoresEstacao::indicadoresAlterados, &Leitores, [this] {
         tela.ComLed1.aceso = Leitores.ComLed1Aceso();
         tela.ComLedRFID.aceso = Leitores.ComLedRFIDAceso();
-        ProcessarMensagensPendentes();
+        // Inside an event the lamps show with that event's rendering.
+        if (!EventoEmAndamento() && eventoConcluido)
+            eventoConcluido();
     });
+    // Events held by a confirmation run once it has ended, from the event
+    // loop (also when the confirmation was not started by an event).
+    eventosRetidos.aoEncerrar = [this] {
+        QTimer::singleShot(0, &Leitores, [this] { ProcessarEventosRetidos(); });
+    };
 }
 
 TF_PontoControleRastreabilidade1::~TF_PontoControleRastreabilidade1() = default;

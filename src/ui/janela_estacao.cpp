@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -201,6 +202,7 @@ TJanelaEstacao::~TJanelaEstacao()
         }
     }
     m_estacao->processarMensagens = nullptr;
+    m_estacao->eventoConcluido = nullptr;
     m_estacao->fecharJanela = nullptr;
 }
 
@@ -234,9 +236,17 @@ void TJanelaEstacao::construir()
     connect(m_timerLeitorUSB, &QTimer::timeout, this,
             [this] { evento([this] { m_estacao->TimerDisparado(m_estacao->tela.TimerLeitorUSB); }); });
 
-    m_estacao->processarMensagens = [this] {
+    // One rendering per handled event, after its handler; the handlers'
+    // "process pending messages" only lets queued events run.
+    m_estacao->processarMensagens = [] { QCoreApplication::processEvents(); };
+    m_estacao->eventoConcluido = [this] {
+        if (m_fechado || m_destruindo)
+            return;
         Renderizar();
-        QCoreApplication::processEvents();
+        // A label printed by this event is drawn now, after the handler (and
+        // its commit) returned, on a worker thread.
+        if (m_previaEtiqueta)
+            m_previaEtiqueta->atualizar(m_estacao->ultimaEtiquetaImpressa, m_estacao->etiquetasImpressas);
     };
     m_estacao->fecharJanela = [this] { close(); };
     connect(qApp, &QApplication::focusChanged, this, &TJanelaEstacao::tratarFoco);
@@ -260,7 +270,8 @@ QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
         auto *l = new QLineEdit(pai);
         auto *edit = static_cast<TEdit *>(&c);
         connect(l, &QLineEdit::textEdited, this, [this, e, edit](const QString &texto) {
-            evento([&] { e->TextoDigitado(*edit, edit->maiusculas ? texto.toUpper() : texto); });
+            const QString t = edit->maiusculas ? texto.toUpper() : texto;
+            evento([e, edit, t] { e->TextoDigitado(*edit, t); });
         });
         return l;
     }
@@ -279,25 +290,28 @@ QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
         cb->aoFechar = [this, e, ctl] {
             if (m_renderizando)
                 return;
-            evento([&] { e->ListaFechada(*ctl); });
+            evento([e, ctl] { e->ListaFechada(*ctl); });
         };
         if (c.tipo == TTipoControle::Lookup) {
             auto *lk = static_cast<TLookup *>(&c);
             connect(cb, &QComboBox::highlighted, this, [this, e, lk](int i) {
                 if (!m_renderizando)
-                    e->LinhaDestacada(*lk, i);
+                    alteracao([e, lk, i] { e->LinhaDestacada(*lk, i); });
             });
             connect(cb, &QComboBox::activated, this, [this, e, lk](int i) {
                 if (!m_renderizando)
-                    e->LinhaDestacada(*lk, i);
+                    alteracao([e, lk, i] { e->LinhaDestacada(*lk, i); });
             });
         } else {
             auto *lista = static_cast<TListaMarcavel *>(&c);
             auto *modelo = new QStandardItemModel(cb);
             cb->setModel(modelo);
             connect(modelo, &QStandardItemModel::itemChanged, this, [this, e, lista](QStandardItem *item) {
-                if (!m_renderizando)
-                    e->ItemMarcado(*lista, item->row(), item->checkState() == Qt::Checked);
+                if (!m_renderizando) {
+                    const int linha = item->row();
+                    const bool marcado = item->checkState() == Qt::Checked;
+                    alteracao([e, lista, linha, marcado] { e->ItemMarcado(*lista, linha, marcado); });
+                }
             });
         }
         return cb;
@@ -313,7 +327,7 @@ QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
             b = new QPushButton(pai);
         }
         TControle *ctl = &c;
-        connect(b, &QAbstractButton::clicked, this, [this, e, ctl] { evento([&] { e->BotaoClicado(*ctl); }); });
+        connect(b, &QAbstractButton::clicked, this, [this, e, ctl] { evento([e, ctl] { e->BotaoClicado(*ctl); }); });
         return b;
     }
     case TTipoControle::Grade: {
@@ -348,7 +362,7 @@ QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
         d->setCalendarPopup(true);
         connect(d, &QDateEdit::dateChanged, this, [this, e](const QDate &data) {
             if (!m_renderizando)
-                e->DataAlterada(data);
+                alteracao([e, data] { e->DataAlterada(data); });
         });
         return d;
     }
@@ -356,8 +370,11 @@ QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
         auto *n = new TNumEdit(pai);
         n->setDecimals(static_cast<TNumEditTela &>(c).decimais);
         connect(n, &QLineEdit::textChanged, this, [this, e, n] {
-            if (!m_renderizando)
-                e->SequenciaSegundaViaAlterada(n->text(), n->Value());
+            if (!m_renderizando) {
+                const QString texto = n->text();
+                const double valor = n->Value();
+                alteracao([e, texto, valor] { e->SequenciaSegundaViaAlterada(texto, valor); });
+            }
         });
         return n;
     }
@@ -447,6 +464,7 @@ void TJanelaEstacao::Renderizar()
     if (m_renderizando)
         return;
     m_renderizando = true;
+    ++m_renderizacoes;
     TTela &t = m_estacao->tela;
     setWindowTitle(t.caption);
     if (width() != t.largura || height() != t.altura)
@@ -529,8 +547,12 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
         auto &e = static_cast<TEdit &>(c);
         if (l->text() != e.texto())
             l->setText(e.texto());
-        l->setReadOnly(e.somenteLeitura);
-        l->setMaxLength(e.tamanhoMaximo > 0 ? e.tamanhoMaximo : 32767);
+        // Only what changed: setting the maximum length again resets the
+        // text, and with it the selection the station asked for.
+        if (l->isReadOnly() != e.somenteLeitura)
+            l->setReadOnly(e.somenteLeitura);
+        if (const int maximo = e.tamanhoMaximo > 0 ? e.tamanhoMaximo : 32767; l->maxLength() != maximo)
+            l->setMaxLength(maximo);
         aplicarCores(l, QPalette::Base, c.cor, c.corFonte);
         if (e.selecaoPendente) {
             l->selectAll();
@@ -665,17 +687,31 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
 
 // ---- Events ------------------------------------------------------------------------------------
 
-void TJanelaEstacao::evento(const std::function<void()> &f)
+void TJanelaEstacao::evento(std::function<void()> f)
 {
     if (m_destruindo)
         return;
-    m_estacao->ExecutarTratado(f);
-    if (!m_fechado)
-        Renderizar();
-    // A label printed by this event is drawn now, after the handler (and
-    // its commit) returned, on a worker thread.
-    if (!m_fechado && m_previaEtiqueta)
-        m_previaEtiqueta->atualizar(m_estacao->ultimaEtiquetaImpressa, m_estacao->etiquetasImpressas);
+    // What the widget does with a key being delivered to it (an edit's text
+    // change, a button pressed with Space) belongs to that key's handling:
+    // it runs now, also when later events are still held behind the key.
+    if (m_teclaEntregue) {
+        m_estacao->ExecutarEvento(f);
+        return;
+    }
+    // Held while a registration is being committed; rendered once afterwards.
+    m_estacao->ReceberEvento(std::move(f));
+}
+
+void TJanelaEstacao::alteracao(std::function<void()> f)
+{
+    if (m_destruindo)
+        return;
+    // A value the operator changed takes effect at once (no handler runs),
+    // except during a registration commit, which must not see it change.
+    if (m_estacao->RetendoEventos() && !m_teclaEntregue)
+        m_estacao->ReceberEvento(std::move(f));
+    else
+        f();
 }
 
 void TJanelaEstacao::PrepararExibicao()
@@ -697,9 +733,23 @@ void TJanelaEstacao::showEvent(QShowEvent *e)
 
 void TJanelaEstacao::closeEvent(QCloseEvent *e)
 {
+    if (!m_fechado && m_mostrado && m_estacao->RetendoEventos() && !m_fechamentoLiberado) {
+        // Asked during a registration commit: the window closes after it.
+        e->ignore();
+        m_estacao->eventosRetidos.adicionar([janela = QPointer<TJanelaEstacao>(this)] {
+            if (!janela)
+                return;
+            janela->m_fechamentoLiberado = true;
+            janela->close();
+            if (janela)
+                janela->m_fechamentoLiberado = false;
+        });
+        return;
+    }
     if (!m_fechado && m_mostrado) {
         m_fechado = true;
-        evento([this] { m_estacao->FormClose(); });
+        if (!m_destruindo)
+            m_estacao->ExecutarEvento([this] { m_estacao->FormClose(); });
     }
     TCF_Single_Form7::closeEvent(e);
 }
@@ -716,43 +766,97 @@ void TJanelaEstacao::tratarFoco(QWidget *, QWidget *novo)
     TControle *c = controleDoWidget(novo);
     if (!c || !c->podeFocar || m_estacao->tela.foco == c)
         return;
-    evento([&] { m_estacao->FocoAlterado(c); });
+    evento([this, c] { m_estacao->FocoAlterado(c); });
 }
 
 bool TJanelaEstacao::eventFilter(QObject *obj, QEvent *e)
 {
-    if (e->type() != QEvent::KeyPress || m_fechado || m_reenviando || !pertence(obj) || !ehDestinoOriginal(obj))
+    if (e->type() != QEvent::KeyPress || m_fechado || m_destruindo || e == m_teclaEntregue || !pertence(obj)
+        || !ehDestinoOriginal(obj))
         return QDialog::eventFilter(obj, e);
     auto *k = static_cast<QKeyEvent *>(e);
-    TControle *foco = controleDoWidget(qobject_cast<QWidget *>(obj));
+    // The station has the key: it reaches the widget only through
+    // processarTecla, never again through the filter of a parent.
+    k->accept();
+    if (m_estacao->RetendoEventos()) {
+        // A registration is being committed: the key waits for it, then is
+        // handled (and reaches the focused widget) as if pressed then.
+        std::shared_ptr<QKeyEvent> copia(static_cast<QKeyEvent *>(k->clone()));
+        m_estacao->eventosRetidos.adicionar([janela = QPointer<TJanelaEstacao>(this), alvo = QPointer<QObject>(obj), copia] {
+            if (janela && !janela->m_fechado && !janela->m_destruindo)
+                janela->processarTecla(alvo, copia.get());
+        });
+        return true;
+    }
+    processarTecla(obj, k);
+    // Whatever the widget did with it, the key ends here.
+    k->accept();
+    return true;
+}
+
+void TJanelaEstacao::processarTecla(QObject *alvo, QKeyEvent *k)
+{
+    if (m_estacao->EventoEmAndamento()) {
+        // A key that arrives while a handler lets pending messages run: the
+        // widgets first show what that handler has done so far.
+        Renderizar();
+    }
+    // The key goes to the control focused when the station handles it.
+    if (QWidget *foco = QApplication::focusWidget(); foco && pertence(foco))
+        alvo = foco;
+    if (!alvo)
+        alvo = this;
+    TControle *foco = controleDoWidget(qobject_cast<QWidget *>(alvo));
     if (foco && !foco->podeFocar)
         foco = nullptr;
 
-    bool engolida = false;
-    if (const int vk = codigoTecla(k)) {
-        evento([&] { engolida = m_estacao->TeclaPressionada(foco, vk, modificadores(k)); });
-        if (engolida)
-            return true;
-    }
     QChar c;
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
         c = QChar(Tecla::Enter);
     else if (k->text().size() == 1)
         c = k->text().at(0);
-    if (c.isNull())
-        return false;
+    const int vk = codigoTecla(k);
+    const TShiftState shift = modificadores(k);
+
+    // One handled event: the key-down and the key-press handlers, then one
+    // rendering.
+    bool engolida = false;
     QChar resultado = c;
-    evento([&] { resultado = m_estacao->CaracterDigitado(foco, c); });
+    m_estacao->ExecutarEvento([&] {
+        if (vk)
+            m_estacao->ExecutarTratado([&] { engolida = m_estacao->TeclaPressionada(foco, vk, shift); });
+        if (engolida || c.isNull())
+            return;
+        m_estacao->ExecutarTratado([&] { resultado = m_estacao->CaracterDigitado(foco, c); });
+    });
+    if (engolida || m_fechado || m_destruindo)
+        return;
+    QPointer<QObject> destino(alvo);
+    if (c.isNull()) {
+        entregarTecla(destino, k);
+        return;
+    }
     if (resultado.isNull() || resultado == QChar(Tecla::Enter))
-        return true; // swallowed, or an Enter the edit box has no use for
+        return; // swallowed, or an Enter the edit box has no use for
     if (resultado != c) {
         QKeyEvent trocada(QEvent::KeyPress, 0, k->modifiers(), QString(resultado));
-        m_reenviando = true;
-        QCoreApplication::sendEvent(obj, &trocada);
-        m_reenviando = false;
-        return true;
+        entregarTecla(destino, &trocada);
+        return;
     }
-    return false;
+    entregarTecla(destino, k);
+}
+
+void TJanelaEstacao::entregarTecla(const QPointer<QObject> &destino, QKeyEvent *k)
+{
+    if (!destino)
+        return;
+    // Delivered to the widget (and, when it ignores the key, to its parents)
+    // without passing through the station again.
+    QEvent *anterior = m_teclaEntregue;
+    m_teclaEntregue = k;
+    k->accept();
+    QCoreApplication::sendEvent(destino, k);
+    m_teclaEntregue = anterior;
 }
 
 } // namespace rastro

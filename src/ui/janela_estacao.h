@@ -8,10 +8,12 @@
 #include "ui/dialogos_qt.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QRect>
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class QTimer;
 
 namespace rastro {
@@ -45,8 +47,10 @@ public:
     void PrepararExibicao();
 
     // Draws the screen model onto the widgets (sizes, places, colours,
-    // texts, lists, focus).
+    // texts, lists, focus). The window does it once after each handled event.
     void Renderizar();
+    // How many times the window has rendered the model.
+    int renderizacoes() const { return m_renderizacoes; }
 
     // Geometry of every visible control of the model inside its parent, for
     // a window of the model's size (top-level controls in the area below the
@@ -65,7 +69,17 @@ private:
     void renderizarControle(TControle &c, QWidget *w);
     void tratarFoco(QWidget *antigo, QWidget *novo);
     TControle *controleDoWidget(QWidget *w) const;
-    void evento(const std::function<void()> &f);
+    // An event for the station: held during a registration commit,
+    // rendered once after its handler.
+    void evento(std::function<void()> f);
+    // A value changed in a widget (no handler): taken at once, or held
+    // during a registration commit.
+    void alteracao(std::function<void()> f);
+    // A key at its original receiver: the station's key-down and key-press
+    // handling, then the key (or the character the handlers replaced it
+    // with) delivered to the focused widget.
+    void processarTecla(QObject *alvo, QKeyEvent *k);
+    void entregarTecla(const QPointer<QObject> &destino, QKeyEvent *k);
 
     std::unique_ptr<DialogosQt> m_dialogosProprios;
     std::unique_ptr<TF_PontoControleRastreabilidade1> m_estacao;
@@ -81,6 +95,11 @@ private:
     bool m_destruindo = false;
     bool m_reenviando = false; // a key replaced by the station's handlers
     PreviaUltimaEtiqueta *m_previaEtiqueta = nullptr; // the last label printed, beside the grid
+    // The key being delivered to its widget (the filter lets it pass).
+    QEvent *m_teclaEntregue = nullptr;
+    // A close held during a registration commit is being replayed.
+    bool m_fechamentoLiberado = false;
+    int m_renderizacoes = 0;
 };
 
 } // namespace rastro
