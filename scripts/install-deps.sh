@@ -9,7 +9,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql-15 postgresql-15-orafce
   fonts-dejavu-core xvfb
-  xdotool matchbox-window-manager locales
+  xdotool openbox locales
 )
 # Locales the locale-sensitive test suites run under (besides C.UTF-8).
 LOCALES=(en_US.UTF-8 pt_BR.UTF-8)

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTimer>
@@ -110,6 +111,20 @@ protected:
         opt.currentText = textoExibido;
         style()->drawComplexControl(QStyle::CC_ComboBox, &opt, &p, this);
         style()->drawControl(QStyle::CE_ComboBoxLabel, &opt, &p, this);
+    }
+};
+
+// An entry field: its text is selected whenever it takes the focus, so
+// that what the operator types replaces it (no leftover "?").
+class CampoTexto : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent *e) override
+    {
+        QLineEdit::focusInEvent(e);
+        selectAll();
     }
 };
 
@@ -212,6 +227,8 @@ void TJanelaEstacao::construir()
     m_controles.insert(ToolBar1, &t.ToolBar1);
     m_widgets.insert(&t.B_Sair, B_Sair);
     m_controles.insert(B_Sair, &t.B_Sair);
+    // No toolbar button takes the keyboard focus (Space would press "Sair").
+    B_Sair->setFocusPolicy(Qt::NoFocus);
 
     for (TControle *c : t.controles()) {
         if (m_widgets.contains(c))
@@ -235,10 +252,33 @@ void TJanelaEstacao::construir()
         QCoreApplication::processEvents();
     };
     m_estacao->fecharJanela = [this] { close(); };
+    // The working state shows at once (wait cursor, the message line
+    // repainted) without handling any pending input.
+    m_estacao->tela.aoMudarOcupado = [this] {
+        if (m_estacao->tela.ocupado)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+        Renderizar();
+        repaint();
+    };
     connect(qApp, &QApplication::focusChanged, this, &TJanelaEstacao::tratarFoco);
 
     m_estacao->FormCreate();
+    AjustarAoMonitor();
     Renderizar();
+}
+
+void TJanelaEstacao::AjustarAoMonitor()
+{
+    // The screen's free area less the window frame a window manager adds
+    // (title bar and borders); without one the frame is 0 and the allowance
+    // only leaves a margin.
+    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect r = s->availableGeometry();
+    m_estacao->tela.AjustarAoEspaco(r.width() - MargemMolduraLargura, r.height() - MargemMolduraAltura);
 }
 
 QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
@@ -253,7 +293,7 @@ QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
         return l;
     }
     case TTipoControle::Edit: {
-        auto *l = new QLineEdit(pai);
+        auto *l = new CampoTexto(pai);
         auto *edit = static_cast<TEdit *>(&c);
         connect(l, &QLineEdit::textEdited, this, [this, e, edit](const QString &texto) {
             evento([&] { e->TextoDigitado(*edit, edit->maiusculas ? texto.toUpper() : texto); });
@@ -306,7 +346,14 @@ QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
             tb->setFocusPolicy(Qt::NoFocus);
             b = tb;
         } else {
-            b = new QPushButton(pai);
+            // F12 is the keyboard's way to confirm: the button never takes
+            // the focus (the function keys would stop reaching the form) and
+            // is no dialog default (Enter must not press it).
+            auto *pb = new QPushButton(pai);
+            pb->setFocusPolicy(Qt::NoFocus);
+            pb->setAutoDefault(false);
+            pb->setDefault(false);
+            b = pb;
         }
         TControle *ctl = &c;
         connect(b, &QAbstractButton::clicked, this, [this, e, ctl] { evento([&] { e->BotaoClicado(*ctl); }); });
@@ -324,6 +371,9 @@ QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
         banda->setFrameShadow(QFrame::Raised);
         auto *grade = new QTableWidget(caixa);
         grade->setObjectName(c.nome + QStringLiteral("_tabela"));
+        // Ear tags share their first digits: a cut one shows its last ones.
+        grade->setTextElideMode(Qt::ElideLeft);
+        grade->verticalHeader()->setDefaultSectionSize(26);
         grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grade->setSelectionBehavior(QAbstractItemView::SelectRows);
         grade->verticalHeader()->hide();
@@ -339,9 +389,14 @@ QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
         return m;
     }
     case TTipoControle::DataEdit: {
+        // Shown only: the slaughter date is entered through Ctrl+Shift+D,
+        // never by stray keys or a stray click.
         auto *d = new QDateEdit(pai);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
+        d->setFocusPolicy(Qt::NoFocus);
+        d->setReadOnly(true);
+        d->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        d->setCalendarPopup(false);
         connect(d, &QDateEdit::dateChanged, this, [this, e](const QDate &data) {
             if (!m_renderizando)
                 e->DataAlterada(data);
@@ -488,7 +543,7 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
         w->setEnabled(c.habilitado);
     if (w->toolTip() != c.hint)
         w->setToolTip(c.hint);
-    if (w != ToolBar1 && w != B_Sair)
+    if (w != ToolBar1)
         aplicarFonte(w, c);
 
     switch (c.tipo) {
@@ -518,8 +573,11 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
     case TTipoControle::Edit: {
         auto *l = static_cast<QLineEdit *>(w);
         auto &e = static_cast<TEdit &>(c);
-        if (l->text() != e.texto())
+        if (l->text() != e.texto()) {
             l->setText(e.texto());
+            if (l->hasFocus())
+                l->selectAll(); // a text the station wrote is replaced by typing
+        }
         l->setReadOnly(e.somenteLeitura);
         l->setMaxLength(e.tamanhoMaximo > 0 ? e.tamanhoMaximo : 32767);
         aplicarCores(l, QPalette::Base, c.cor, c.corFonte);
@@ -603,6 +661,10 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
                 tabela->setColumnWidth(int(i), g.colunas[i].largura);
             }
             tabela->setHorizontalHeaderLabels(titulos);
+            // The ear tag takes whatever width the other columns leave.
+            for (size_t i = 0; i < g.colunas.size(); ++i)
+                if (g.colunas[i].campo == QLatin1String("NUMERO_BRINCO"))
+                    tabela->horizontalHeader()->setSectionResizeMode(int(i), QHeaderView::Stretch);
         }
         const int linhas = g.dados.ativa() ? g.dados.quantidade() : 0;
         tabela->setRowCount(linhas);
@@ -661,6 +723,7 @@ void TJanelaEstacao::evento(const std::function<void()> &f)
     if (m_destruindo)
         return;
     m_estacao->ExecutarTratado(f);
+    m_estacao->ExecutarTratado([this] { m_estacao->FinalizarEvento(); });
     if (!m_fechado)
         Renderizar();
 }
@@ -708,7 +771,7 @@ void TJanelaEstacao::tratarFoco(QWidget *, QWidget *novo)
 
 bool TJanelaEstacao::eventFilter(QObject *obj, QEvent *e)
 {
-    if (e->type() != QEvent::KeyPress || m_fechado || m_reenviando || !pertence(obj) || !ehDestinoOriginal(obj))
+    if (e->type() != QEvent::KeyPress || m_fechado || m_reenviando || !pertence(obj) || !ehDestinoOriginal(obj, e))
         return QDialog::eventFilter(obj, e);
     auto *k = static_cast<QKeyEvent *>(e);
     TControle *foco = controleDoWidget(qobject_cast<QWidget *>(obj));

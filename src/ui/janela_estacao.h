@@ -58,8 +58,14 @@ protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
     void B_SairClick() override;
 
+    // Allowance for a window manager's frame when fitting the window to the
+    // screen's free area.
+    static constexpr int MargemMolduraLargura = 12;
+    static constexpr int MargemMolduraAltura = 36;
+
 private:
     void construir();
+    void AjustarAoMonitor();
     QWidget *criarWidget(TControle &c, QWidget *pai);
     void renderizarControle(TControle &c, QWidget *w);
     void tratarFoco(QWidget *antigo, QWidget *novo);
