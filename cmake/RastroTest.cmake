@@ -26,3 +26,27 @@ function(rastro_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
+
+# rastro_add_locale_tests(<test target> <gtest filter> <label>)
+# Runs the suites of an existing test executable that format or parse dates
+# and numbers again under C.UTF-8, en_US.UTF-8 and pt_BR.UTF-8 (the locales
+# scripts/install-deps.sh generates). RASTRO_LOCALE_ESPERADO lets a test
+# check that the locale really is in effect.
+function(rastro_add_locale_tests target filtro rotulo)
+  if(NOT RASTRO_TESTS OR NOT TARGET ${target})
+    return()
+  endif()
+  foreach(loc C.UTF-8 en_US.UTF-8 pt_BR.UTF-8)
+    string(REPLACE ".UTF-8" "" nome ${loc})
+    add_test(NAME locale.${nome}.${rotulo}
+      COMMAND ${CMAKE_COMMAND} -E env
+        LANG=${loc} LC_ALL=${loc} RASTRO_LOCALE_ESPERADO=${nome}
+        QT_QPA_PLATFORM=offscreen
+        RASTRO_ROLE_PASSWORD=TESTROLEPASSWORD0000000000001
+        RASTRO_LOG_FILE=${CMAKE_BINARY_DIR}/test-logs/rastro.log
+        RASTRO_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+        RASTRO_BINARY_DIR=${CMAKE_BINARY_DIR}
+        $<TARGET_FILE:${target}> --gtest_filter=${filtro})
+    set_tests_properties(locale.${nome}.${rotulo} PROPERTIES TIMEOUT 300)
+  endforeach()
+endfunction()

@@ -11,17 +11,38 @@ PKGS=(
   postgresql-15 postgresql-15-orafce
   fonts-dejavu-core xvfb openssl
   libzint-dev zbar-tools
+  xdotool openbox locales
 )
+# Locales the locale-sensitive test suites run under (besides C.UTF-8).
+LOCALES=(en_US.UTF-8 pt_BR.UTF-8)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then
+missing_locales=()
+for l in "${LOCALES[@]}"; do
+  locale -a 2>/dev/null | grep -qix "$(echo "$l" | sed 's/UTF-8/utf8/')" || missing_locales+=("$l")
+done
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_locales[@]} -eq 0 ]; then
   exit 0
 fi
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ ${#missing_locales[@]} -gt 0 ]; then
+  echo "Generating locales: ${missing_locales[*]}"
+  for l in "${missing_locales[@]}"; do
+    line="$l UTF-8"
+    if grep -qE "^# *$l UTF-8" /etc/locale.gen; then
+      $SUDO sed -i -E "s/^# *($l UTF-8)/\\1/" /etc/locale.gen
+    elif ! grep -qE "^$l UTF-8" /etc/locale.gen; then
+      echo "$line" | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  $SUDO locale-gen >/dev/null
+fi

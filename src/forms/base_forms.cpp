@@ -108,7 +108,7 @@ bool TCF_Global_Form7::eventFilter(QObject *obj, QEvent *e)
 {
     // Only the receiver's own delivery: an event the receiver ignores travels
     // on to its parents and must not be previewed again.
-    if (KeyPreview && (e->type() == QEvent::KeyPress) && pertence(obj) && ehDestinoOriginal(obj)) {
+    if (KeyPreview && (e->type() == QEvent::KeyPress) && pertence(obj) && ehDestinoOriginal(obj, e)) {
         auto *k = static_cast<QKeyEvent *>(e);
         if (FormKeyDown(k))
             return true;
@@ -121,8 +121,30 @@ bool TCF_Global_Form7::eventFilter(QObject *obj, QEvent *e)
 
 bool TCF_Global_Form7::ehDestinoOriginal(QObject *obj) const
 {
+    // The window's own focus child: Qt may not count the window as active
+    // (no window manager, right after a dialog closed) while the keyboard
+    // still types into it, and then the application has no focus widget.
     QWidget *foco = QApplication::focusWidget();
+    if (!foco || foco->window() != this)
+        foco = focusWidget();
     return foco ? obj == foco : obj == this;
+}
+
+bool TCF_Global_Form7::ehDestinoOriginal(QObject *obj, const QEvent *e) const
+{
+    if (!ehDestinoOriginal(obj))
+        return false;
+    if (e->type() != QEvent::KeyPress)
+        return true;
+    const auto *k = static_cast<const QKeyEvent *>(e);
+    if (k->timestamp() == 0)
+        return true; // made by the program, not by the keyboard
+    const TeclaTratada atual{k->timestamp(), k->key(), k->nativeScanCode()};
+    if (atual.instante == m_ultimaTecla.instante && atual.tecla == m_ultimaTecla.tecla
+        && atual.codigoNativo == m_ultimaTecla.codigoNativo)
+        return false;
+    m_ultimaTecla = atual;
+    return true;
 }
 
 bool TCF_Global_Form7::FormKeyDown(QKeyEvent *)

@@ -60,6 +60,19 @@ protected:
     // Whether a key event's target is the widget it was sent to (the focus
     // widget), not a parent it propagated to.
     bool ehDestinoOriginal(QObject *obj) const;
+    // The same, and the key press was not handled already: a dialog opened
+    // by a key can move the focus, so that the key's propagation to a parent
+    // looks like a first delivery (and would open the dialog a second time).
+    // A real key press carries its own time stamp.
+    bool ehDestinoOriginal(QObject *obj, const QEvent *e) const;
+
+private:
+    struct TeclaTratada {
+        quint64 instante = 0;
+        int tecla = 0;
+        quint32 codigoNativo = 0;
+    };
+    mutable TeclaTratada m_ultimaTecla;
 };
 
 class TCF_Single_Form7 : public TCF_Global_Form7 {

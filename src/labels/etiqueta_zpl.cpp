@@ -1,4 +1,5 @@
 #include "etiqueta_zpl.h"
+#include "frame/formato_data.h"
 
 #include "db/conexao.h"
 #include "db/erro.h"
@@ -97,7 +98,8 @@ QString TextoValorEtiqueta(const Valor &v, const QLocale &localBase)
         return local.toString(v.comoNumero(), 'g', 15);
     case Valor::Tipo::Data: {
         const QDateTime d = v.comoDataHora();
-        QString t = local.toString(d.date(), QLocale::ShortFormat);
+        // The module's one date format, whatever the workstation's locale.
+        QString t = DataParaTexto(d.date());
         if (d.time() != QTime(0, 0))
             t += u' ' + d.time().toString(QStringLiteral("HH:mm:ss"));
         return t;

@@ -16,9 +16,9 @@ namespace rastro {
 
 class Conexao;
 
-// A value as a label shows it: Null gives an empty text; numbers and dates
-// follow the regional settings (decimal separator, short date format; the
-// time of day, when there is one, as HH:mm:ss).
+// A value as a label shows it: Null gives an empty text; numbers follow the
+// regional settings (decimal separator); dates are the module's dd/mm/yyyy
+// whatever the locale (and the time of day, when there is one, as HH:mm:ss).
 QString TextoValorEtiqueta(const Valor &v, const QLocale &local = QLocale::system());
 
 // Fills the placeholders of one row, column by column in column order:

@@ -180,6 +180,14 @@ public:
     void DefinirFoco(TControle &controle);
     // The operator moved the focus (mouse, Tab): the same pair of handlers.
     void FocoAlterado(TControle *novo);
+    // After every event: a focused control that was disabled or hidden loses
+    // the focus (its Exit handler runs, which gives the keys back to the form).
+    void ConferirFoco();
+    // What the window runs after every event: ConferirFoco, and a failure of
+    // the confirm action shown in red on the main line.
+    void FinalizarEvento();
+    // The station blocks on work the operator waits for (tela.ocupado).
+    void IndicarOcupado(bool ocupado);
     // A key went down with `foco` focused. While KeyPreview is on the form's
     // handler sees it first; then the focused control's. With no control
     // focused (foco null) the form's handler sees it always. One key press, one
@@ -471,6 +479,7 @@ private:
     enum class RecusaTransacao { Nenhuma, LoteEsgotado, BrincoJaLido };
     RecusaTransacao m_recusaTransacao = RecusaTransacao::Nenhuma;
     int m_eventosEmAndamento = 0;
+    QString m_mensagemTecnicaAnterior; // FinalizarEvento
 };
 
 } // namespace rastro

@@ -114,6 +114,8 @@ QChar TF_PontoControleRastreabilidade1::CaracterDigitado(TControle *foco, QChar 
 {
     if (tela.KeyPreview || !foco)
         FormKeyPress(Key);
+    else
+        CapturarLeitorTeclado(Key); // a wedge reader types into whatever has the focus
     if (!Key.isNull() && foco)
         ControleKeyPress(*foco, Key);
     return Key;
@@ -126,7 +128,7 @@ void TF_PontoControleRastreabilidade1::TextoDigitado(TEdit &edit, const QString 
 
 void TF_PontoControleRastreabilidade1::LinhaDestacada(TLookup &lookup, int linha)
 {
-    lookup.linhaDestacada = linha;
+    lookup.escolherLinha(linha);
 }
 
 void TF_PontoControleRastreabilidade1::ListaFechada(TControle &controle)

@@ -4,9 +4,8 @@
 #include "station/ponto_controle.h"
 
 #include "db/erro.h"
+#include "frame/formato_data.h"
 #include "frame/rotinas.h"
-
-#include <QLocale>
 
 namespace rastro {
 
@@ -61,19 +60,9 @@ bool loteEncerrado(const TRegistroAbate &r)
            && abatidos >= cabecas;
 }
 
-// The slaughter date typed by the operator, read with the workstation's
-// short date format (also with a four-digit year where the format has two).
-QDate converterDataDigitada(const QString &texto)
+QString MensagemDataInvalida(const QString &texto)
 {
-    const QLocale local;
-    const QString formato = local.dateFormat(QLocale::ShortFormat);
-    QDate d = local.toDate(texto, formato);
-    if (!d.isValid() && !formato.contains(QLatin1String("yyyy"))) {
-        QString longo = formato;
-        longo.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-        d = local.toDate(texto, longo);
-    }
-    return d;
+    return QStringLiteral("Data inválida: \"%1\". Informe a data como dd/mm/aaaa.").arg(texto);
 }
 
 } // namespace
@@ -346,8 +335,18 @@ void TF_PontoControleRastreabilidade1::ExecutarAtalho()
     // 4. Epilogue.
     PintarAnomalias();
     AtualizarBotaoConfirma();
-    if (op.atalhoAcionado == Atalho::F12)
-        btnConfirmaClick(); // makes its own checks, enabled or not
+    if (op.atalhoAcionado == Atalho::F12) {
+        // The commit blocks the window (ECOTRACE exchange, label print): the
+        // operator sees that the station is working until it returns.
+        IndicarOcupado(true);
+        try {
+            btnConfirmaClick(); // makes its own checks, enabled or not
+        } catch (...) {
+            IndicarOcupado(false);
+            throw;
+        }
+        IndicarOcupado(false);
+    }
     ProcessarMensagensPendentes();
 }
 
@@ -367,15 +366,18 @@ void TF_PontoControleRastreabilidade1::RestaurarPaineis()
     for (TPainel *p : t.paineisEdicao())
         p->habilitado = false;
     t.pnlAguardandoBrinco.visivel = false;
-    t.lblMensagem.corFonte = Cor::Branco;
+    // A refusal or failure already on the line keeps its red: the reset of
+    // the panels must not turn it into guidance. An empty line is white again.
+    if (t.lblMensagem.caption.isEmpty())
+        t.lblMensagem.corFonte = Cor::Branco;
 
     t.pnlCracha.habilitado = valorIgual(Parametros.pontoLeituraCracha, 1);
     t.pnlAvisoPontoCracha.visivel = valorIgual(Parametros.pontoLeituraCracha, 2);
     if (valorIgual(Parametros.NaoAlteraClassifPontoAnt, 1)) {
-        t.altura = TTela::AlturaComClassificacao;
+        t.altura = t.alturaComClassificacao;
         t.pnlTipificacaoQualidade.visivel = true;
     } else {
-        t.altura = TTela::AlturaSemClassificacao;
+        t.altura = t.alturaSemClassificacao;
         t.pnlTipificacaoQualidade.visivel = false;
     }
 }
@@ -490,15 +492,57 @@ void TF_PontoControleRastreabilidade1::AtualizarQualidade()
 
 // ---- Form keys ----------------------------------------------------------------------------
 
+void TF_PontoControleRastreabilidade1::IndicarOcupado(bool ocupado)
+{
+    if (tela.ocupado == ocupado)
+        return;
+    tela.ocupado = ocupado;
+    // The confirm button says what the station is doing while it blocks.
+    tela.btnConfirma.caption = ocupado ? QStringLiteral("Gravando...") : QStringLiteral("Confirma");
+    if (tela.aoMudarOcupado)
+        tela.aoMudarOcupado();
+}
+
+void TF_PontoControleRastreabilidade1::FinalizarEvento()
+{
+    ConferirFoco();
+    // A failure of the confirm action (its cause on the technical line) is
+    // shown on the main line too, in red, so that it cannot be missed.
+    static const QString prefixo = QStringLiteral("Mensagem Técnica: ");
+    const QString tecnica = tela.lblMensagemTecnica.caption;
+    if (tecnica != m_mensagemTecnicaAnterior && tecnica.startsWith(prefixo) && tela.lblMensagem.corFonte != Cor::Vermelho)
+        MostrarMensagem(QStringLiteral("REGISTRO NÃO GRAVADO! ") + tecnica.mid(prefixo.size()), Cor::Vermelho);
+    m_mensagemTecnicaAnterior = tecnica;
+}
+
+void TF_PontoControleRastreabilidade1::ConferirFoco()
+{
+    // As the toolkit does when the focused control is disabled: the focus
+    // goes to the form, and the control's Exit handler turns the key preview
+    // back on, so the function keys keep working.
+    TControle *c = tela.foco;
+    if (c && !(c->visivelEfetivo() && c->habilitadoEfetivo()))
+        FocoAlterado(nullptr);
+}
+
 void TF_PontoControleRastreabilidade1::AlterarDataAbate()
 {
     const std::optional<QString> resposta =
         m_dialogos.CaixaEntrada(QStringLiteral("Alteração Data Abate"), QStringLiteral("Data Abate:"), QString());
     if (!resposta || resposta->trimmed().isEmpty())
         return;
-    const QDate data = converterDataDigitada(resposta->trimmed());
-    tela.edtDataAbate.data = data.isValid() ? data : DataHoraServidor(m_conexao).date();
+    // The module's one date format, whatever the workstation's locale. A
+    // text that is no date leaves the slaughter date as it was and says so.
+    const QDate data = TextoParaData(resposta->trimmed());
+    if (!data.isValid()) {
+        MostrarMensagem(MensagemDataInvalida(resposta->trimmed()), Cor::Vermelho);
+        return;
+    }
+    tela.edtDataAbate.data = data;
+    MostrarMensagem(QStringLiteral("Data de abate alterada para ") + DataParaTexto(data) + QStringLiteral("."),
+                    Cor::Branco);
 }
+
 
 void TF_PontoControleRastreabilidade1::ProcessarEnterSegundaVia()
 {
@@ -538,6 +582,14 @@ void TF_PontoControleRastreabilidade1::FormKeyDown(int &Key, TShiftState Shift)
 
 void TF_PontoControleRastreabilidade1::FormKeyPress(QChar &Key)
 {
+    // The Enter that ends a keyboard-wedge read belongs to the read: it must
+    // not move the focus on first (Enter as Tab), or the read would leave the
+    // focus somewhere the function keys do not reach.
+    if (Key == QChar(Tecla::Enter) && Leitores.leitorTeclado.capturando()) {
+        CapturarLeitorTeclado(Key);
+        if (Key.isNull())
+            return;
+    }
     FormKeyPressBase(Key);
     CapturarLeitorTeclado(Key);
 }
@@ -559,8 +611,14 @@ void pesquisarLista(TListaDados &lista, TLookup *lookup, const QString &campo, Q
     }
     pesquisa.append(QChar(key));
     try {
-        if (lista.localizarInicio(campo, pesquisa) && lookup && lookup->listaAberta)
-            lookup->linhaDestacada = lista.linhaAtual();
+        if (lista.localizarInicio(campo, pesquisa) && lookup) {
+            // An open list highlights the row; a closed one takes it as its
+            // value, as the keyboard chose it.
+            if (lookup->listaAberta)
+                lookup->linhaDestacada = lista.linhaAtual();
+            else
+                lookup->escolherLinha(lista.linhaAtual());
+        }
     } catch (const std::exception &) {
     }
 }
@@ -588,10 +646,9 @@ void TF_PontoControleRastreabilidade1::edtBrincoExit()
 
 void TF_PontoControleRastreabilidade1::edtBrincoKeyDown(int &Key, TShiftState)
 {
-    // A keyboard-wedge code typed into the focused field ("X", the code,
-    // Enter) is the reader's, not the operator's: its keys go to the wedge
-    // capture (edtBrincoKeyPress) and leave brincoManual as it is.
-    if (!tela.KeyPreview && (Key == 'X' || Leitores.leitorTeclado.capturando()))
+    // The keys of a keyboard-wedge read belong to the read, not to the field
+    // ("X", the code, Enter): they leave brincoManual as it is.
+    if (Leitores.leitorTeclado.capturando() || (!tela.KeyPreview && Key == 'X'))
         return;
     if (!teclaDespacho(Key)) {
         operacaoTela.brincoManual = 1;
@@ -633,6 +690,8 @@ void TF_PontoControleRastreabilidade1::edtCrachaExit()
 
 void TF_PontoControleRastreabilidade1::edtCrachaKeyDown(int &Key, TShiftState)
 {
+    if (Leitores.leitorTeclado.capturando())
+        return;
     if (!teclaDespacho(Key))
         return;
     tela.KeyPreview = true;
@@ -755,6 +814,8 @@ void TF_PontoControleRastreabilidade1::dblkRacaKeyDown(int &Key, TShiftState)
         return;
     }
     tela.KeyPreview = true;
+    // The breed shown is the breed taken, whichever key leaves the field.
+    CapturarRaca();
     if (valorIgual(Parametros.modoDesclassificacaoRastreab, 2))
         ValidarRaca();
     despachar(*this, Key);

@@ -394,10 +394,10 @@ void TF_PontoControleRastreabilidade1::AjustarLayoutParametros()
 
     // 7.
     if (valorIgual(Parametros.NaoAlteraClassifPontoAnt, 1)) {
-        t.altura = TTela::AlturaComClassificacao;
+        t.altura = t.alturaComClassificacao;
         t.pnlTipificacaoQualidade.visivel = true;
     } else {
-        t.altura = TTela::AlturaSemClassificacao;
+        t.altura = t.alturaSemClassificacao;
         t.pnlTipificacaoQualidade.visivel = false;
     }
 }

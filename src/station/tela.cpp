@@ -1,8 +1,26 @@
 #include "station/tela.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 namespace rastro {
+
+// ---- Colours ---------------------------------------------------------------------
+
+double Cor::Contraste(TCor a, TCor b)
+{
+    const auto luminancia = [](TCor c) {
+        const auto canal = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * canal(int((c >> 16) & 0xFF)) + 0.7152 * canal(int((c >> 8) & 0xFF))
+               + 0.0722 * canal(int(c & 0xFF));
+    };
+    const double la = luminancia(a), lb = luminancia(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
 
 // ---- TControle ------------------------------------------------------------------
 
@@ -64,6 +82,14 @@ void TLookup::abrirLista()
     linhaDestacada = (lista && !chave.isNull() && lista->ativa() && lista->possuiCampo(campoChave))
                          ? lista->procurar(campoChave, chave)
                          : -1;
+}
+
+void TLookup::escolherLinha(int linha)
+{
+    linhaDestacada = linha;
+    if (listaAberta || !lista || linha < 0 || linha >= lista->quantidade() || !lista->possuiCampo(campoChave))
+        return;
+    chave = lista->valor(linha, campoChave);
 }
 
 void TLookup::fecharLista()
@@ -169,7 +195,7 @@ void botaoBarra(TBotao &b, int tag, int largura, const char *caption, const char
     b.caption = QString::fromUtf8(caption);
     b.hint = QString::fromUtf8(hint);
     b.plano = true;
-    b.tamanhoFonte = 8;
+    b.tamanhoFonte = 11; // legible at arm's length on the line
 }
 
 } // namespace
@@ -183,15 +209,15 @@ TTela::TTela()
     // the buttons by their tags).
     encaixe(ToolBar1, TAlinhamento::Topo, 30);
     ToolBar1.cor = Cor::Branco;
-    botaoBarra(B_Sair, 0, 65, "&Sair", "Fechar a janela");
+    botaoBarra(B_Sair, 0, 80, "&Sair", "Fechar a janela");
     B_Sair.negrito = true;
     B_Sair.corFonte = Cor::Marinho;
-    botaoBarra(B_Impressora, 1, 90, "Impressora", "Configurar Impressora");
-    botaoBarra(B_CarregarGRF, 2, 90, "Carregar GRF", "Carregar Arquivos GRF");
-    botaoBarra(B_UltimaEtiqueta, 3, 90, "Ultima Etiqueta", "Emitir Última Etiqueta");
-    botaoBarra(SpeedButton2, 4, 90, "Segunda Via", "Emitir segunda Via");
-    botaoBarra(SpeedButton1, 5, 90, "Leitor CodBar", "Leitor de Código de Barras");
-    botaoBarra(btnLeitorRFID, 6, 90, "Leitor RFID", "Leitor de Código de Barras");
+    botaoBarra(B_Impressora, 1, 110, "Impressora", "Configurar Impressora");
+    botaoBarra(B_CarregarGRF, 2, 125, "Carregar GRF", "Carregar Arquivos GRF");
+    botaoBarra(B_UltimaEtiqueta, 3, 135, "Ultima Etiqueta", "Emitir Última Etiqueta");
+    botaoBarra(SpeedButton2, 4, 120, "Segunda Via", "Emitir segunda Via");
+    botaoBarra(SpeedButton1, 5, 125, "Leitor CodBar", "Leitor de Código de Barras");
+    botaoBarra(btnLeitorRFID, 6, 115, "Leitor RFID", "Leitor de Código de Barras");
     geometria(ComLed1, 0, 3, 26, 20);
     ComLed1.tag = 7;
     ComLed1.hint = QStringLiteral("Leitor Ativado");
@@ -239,6 +265,7 @@ TTela::TTela()
     lblMensagem.tamanhoFonte = 20;
     lblMensagem.negrito = true;
     lblMensagem.cor = Cor::CinzaMensagem;
+    lblMensagem.quebraLinha = true; // a long message wraps inside its panel
     encaixe(lblMensagemTecnica, TAlinhamento::Cliente);
     lblMensagemTecnica.corFonte = Cor::Branco;
     lblMensagemTecnica.tamanhoFonte = 11;
@@ -383,6 +410,63 @@ TTela::TTela()
     // being worked.
     for (TPainel *p : paineisEdicao())
         p->habilitado = false;
+}
+
+bool TTela::AjustarAoEspaco(int larguraDisponivel, int alturaDisponivel)
+{
+    // Width: the generated sequences give up what the screen lacks.
+    const int larguraDesenho = LarguraPrincipal + pnlSequenciaGerada.largura;
+    if (larguraDisponivel < larguraDesenho) {
+        const int quadro = qMax(LarguraMinimaQuadroSequencias, larguraDisponivel - LarguraPrincipal);
+        pnlSequenciaGerada.largura = quadro;
+        if (largura == larguraDesenho)
+            largura = LarguraPrincipal + quadro;
+        // Narrower columns; the ear tag keeps its last (distinguishing) digits.
+        const int sobra = quadro - LarguraQuadroSequencias;
+        const int larguras[] = {80, 50, 115, 75};
+        const int minimas[] = {58, 42, 115, 35};
+        int falta = -sobra;
+        for (size_t i = 0; i < grdSequenciaGerada.colunas.size() && i < 4; ++i) {
+            const int corte = qMin(falta, larguras[i] - minimas[i]);
+            grdSequenciaGerada.colunas[i].largura = larguras[i] - qMax(0, corte);
+            falta -= qMax(0, corte);
+        }
+    }
+
+    // Height: the blank below the rows first, then the five input rows.
+    const int falta = AlturaComClassificacao - alturaDisponivel;
+    if (falta <= 0)
+        return larguraDisponivel >= largura;
+    const int folga = qMin(falta, FolgaVertical);
+    const int porLinha = qMin(AlturaLinhaDesenho - AlturaLinhaMinima, (falta - folga + 4) / 5);
+    const int linha = AlturaLinhaDesenho - porLinha;
+    alturaComClassificacao = AlturaComClassificacao - folga - 5 * porLinha;
+    alturaSemClassificacao = AlturaSemClassificacao - folga - 5 * porLinha;
+    if (altura == AlturaComClassificacao)
+        altura = alturaComClassificacao;
+    else if (altura == AlturaSemClassificacao)
+        altura = alturaSemClassificacao;
+    if (porLinha > 0) {
+        const std::vector<TControle *> linhas{&pnlLinhaLote, &pnlLinhaIdentificacao, &pnlLinhaAtributos,
+                                              &pnlLinhaDesclassificacao, &pnlGeneroCarimbo};
+        const auto naLinha = [&](const TControle *c) {
+            for (; c; c = c->pai)
+                if (std::find(linhas.begin(), linhas.end(), c) != linhas.end())
+                    return true;
+            return false;
+        };
+        for (TControle *c : m_controles) {
+            if (!naLinha(c))
+                continue;
+            if (c->altura == AlturaLinhaDesenho)
+                c->altura = linha; // the rows, their shortcut and field panels
+            else if (c->alinhamento == TAlinhamento::Nenhum && c->topo + c->altura == AlturaLinhaDesenho)
+                c->altura = linha - c->topo; // panels over a field (waiting, second point)
+            else if (c->alinhamento == TAlinhamento::Nenhum && c->topo + c->altura > linha - 4)
+                c->altura = linha - 4 - c->topo; // the lot's values
+        }
+    }
+    return larguraDisponivel >= largura && alturaDisponivel >= alturaComClassificacao;
 }
 
 TControle *TTela::controle(const QString &nome) const

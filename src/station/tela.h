@@ -17,6 +17,9 @@ namespace rastro {
 // Colours as 0xRRGGBB.
 using TCor = quint32;
 namespace Cor {
+// Contrast ratio of two colours (1 to 21), as accessibility guidelines
+// define it from their relative luminance.
+double Contraste(TCor a, TCor b);
 constexpr TCor Preto = 0x000000;
 constexpr TCor Branco = 0xFFFFFF;
 constexpr TCor Vermelho = 0xFF0000;
@@ -25,7 +28,10 @@ constexpr TCor Marinho = 0x000080;
 constexpr TCor Prata = 0xC0C0C0;            // a shortcut panel at rest
 constexpr TCor FaceBotao = 0xF0F0F0;        // fields and containers at rest
 constexpr TCor DestaqueAtalho = 0xF7EAA4;   // RGB(247, 234, 164), a highlighted shortcut
-constexpr TCor CinzaMensagem = 0x808080;    // the message panel
+// The message panel: dark enough that white guidance and the technical line
+// (small text) read at better than 4.5:1 and red refusals (large bold text)
+// at better than 3:1.
+constexpr TCor CinzaMensagem = 0x2B2B2B;
 constexpr TCor VermelhoAviso = 0xBF0000;    // the warning dialog's text
 constexpr TCor Verde = 0x00C000;            // a reader lamp that is lit
 } // namespace Cor
@@ -138,6 +144,9 @@ public:
     // The text shown: the list's text column of the key's row, or empty.
     QString texto() const;
     void limpar() { chave = Valor(); }
+    // A row chosen with the keyboard (arrow keys, typed letters): the
+    // highlighted row of an open list, the value of a closed one.
+    void escolherLinha(int linha);
     void abrirLista();
     // Closes the drop-down accepting the highlighted entry.
     void fecharLista();
@@ -187,7 +196,9 @@ public:
 // The slaughter date: a date without time of day.
 class TDataEdit : public TControle {
 public:
-    TDataEdit(TTela &t, const char *nome, TControle *pai) : TControle(t, TTipoControle::DataEdit, nome, pai) { podeFocar = true; }
+    // Out of the focus order: the date changes only through its own command
+    // (Ctrl+Shift+D), never by keys meant for another field.
+    TDataEdit(TTela &t, const char *nome, TControle *pai) : TControle(t, TTipoControle::DataEdit, nome, pai) {}
     QDate data;
 };
 
@@ -231,6 +242,13 @@ public:
     // Raised by TEdit::setTexto when an edit's text changes (the station's
     // Change handlers).
     std::function<void(TControle &)> aoMudarTexto;
+
+    // True while the station blocks on work the operator must wait for (the
+    // registration commit with its ECOTRACE exchange and label print). The
+    // window shows it at once (wait cursor) through aoMudarOcupado, without
+    // handling any input meanwhile.
+    bool ocupado = false;
+    std::function<void()> aoMudarOcupado;
 
     const std::vector<TControle *> &controles() const { return m_controles; }
     TControle *controle(const QString &nome) const;
@@ -387,6 +405,24 @@ public:
     static constexpr int LarguraQuadroSequencias = 330;
     static constexpr int AlturaSemClassificacao = 664;
     static constexpr int AlturaComClassificacao = 742;
+    // The smallest the window is made to fit a screen: the generated
+    // sequences narrower, the blank below the rows trimmed, the five input
+    // rows lower. Fonts never shrink.
+    static constexpr int LarguraMinimaQuadroSequencias = 250;
+    static constexpr int AlturaLinhaDesenho = 100;
+    static constexpr int AlturaLinhaMinima = 88;
+    static constexpr int FolgaVertical = 38; // the blank between the rows and the bottom panels
+
+    // The window's two heights (with and without the typification row), as
+    // fitted to the screen by AjustarAoEspaco.
+    int alturaComClassificacao = AlturaComClassificacao;
+    int alturaSemClassificacao = AlturaSemClassificacao;
+
+    // Fits the window into a screen area (the room left for the window's
+    // client area, frame excluded): nothing is cut on 1280x1024 and 1366x768
+    // screens. Call once, before the station's start-up. Returns false when
+    // even the smallest layout does not fit (it is then used anyway).
+    bool AjustarAoEspaco(int largura, int altura);
 };
 
 } // namespace rastro

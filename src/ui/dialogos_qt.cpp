@@ -19,6 +19,16 @@ namespace rastro {
 
 namespace {
 
+// After a dialog the station window is the active window again (without a
+// window manager nobody else gives it back the keyboard focus).
+void reativar(QWidget *janela)
+{
+    if (janela && janela->isVisible()) {
+        janela->raise();
+        janela->activateWindow();
+    }
+}
+
 // The serial component's port setup dialog.
 class JanelaConfiguracaoPorta : public QDialog {
 public:
@@ -85,6 +95,7 @@ public:
 void DialogosQt::MostrarAviso(const QString &texto, int tamanhoFonte, bool disparaSomErro)
 {
     rastro::MostrarAviso(texto, tamanhoFonte, disparaSomErro, m_janela);
+    reativar(m_janela);
 }
 
 int DialogosQt::CaixaMensagem(const QString &titulo, const QString &texto, TIconeMensagem icone,
@@ -108,7 +119,9 @@ int DialogosQt::CaixaMensagem(const QString &titulo, const QString &texto, TIcon
         caixa.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    switch (caixa.exec()) {
+    const int resposta = caixa.exec();
+    reativar(m_janela);
+    switch (resposta) {
     case QMessageBox::Ok: return Resposta::Ok;
     case QMessageBox::Yes: return Resposta::Sim;
     case QMessageBox::No: return Resposta::Nao;
@@ -120,6 +133,7 @@ std::optional<QString> DialogosQt::CaixaEntrada(const QString &titulo, const QSt
 {
     bool ok = false;
     const QString r = QInputDialog::getText(m_janela, titulo, rotulo, QLineEdit::Normal, padrao, &ok);
+    reativar(m_janela);
     if (!ok)
         return std::nullopt;
     return r;
@@ -128,18 +142,23 @@ std::optional<QString> DialogosQt::CaixaEntrada(const QString &titulo, const QSt
 bool DialogosQt::ExibirPesquisaLote(TF_PontoControlePesquisaLote &picker)
 {
     TJanelaPesquisaLote janela(picker, m_janela);
-    return janela.exec() == QDialog::Accepted;
+    const bool escolhido = janela.exec() == QDialog::Accepted;
+    reativar(m_janela);
+    return escolhido;
 }
 
 void DialogosQt::MostrarErro(const QString &mensagem)
 {
     QMessageBox::critical(m_janela, QStringLiteral("Erro"), mensagem);
+    reativar(m_janela);
 }
 
 bool DialogosQt::configurarPorta(ConfiguracaoPortaSerial &config)
 {
     JanelaConfiguracaoPorta janela(config, m_janela);
-    if (janela.exec() != QDialog::Accepted)
+    const bool aceito = janela.exec() == QDialog::Accepted;
+    reativar(m_janela);
+    if (!aceito)
         return false;
     janela.aplicar(config);
     return true;

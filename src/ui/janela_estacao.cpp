@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTimer>
@@ -113,6 +114,20 @@ protected:
         opt.currentText = textoExibido;
         style()->drawComplexControl(QStyle::CC_ComboBox, &opt, &p, this);
         style()->drawControl(QStyle::CE_ComboBoxLabel, &opt, &p, this);
+    }
+};
+
+// An entry field: its text is selected whenever it takes the focus, so
+// that what the operator types replaces it (no leftover "?").
+class CampoTexto : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent *e) override
+    {
+        QLineEdit::focusInEvent(e);
+        selectAll();
     }
 };
 
@@ -216,6 +231,8 @@ void TJanelaEstacao::construir()
     m_controles.insert(ToolBar1, &t.ToolBar1);
     m_widgets.insert(&t.B_Sair, B_Sair);
     m_controles.insert(B_Sair, &t.B_Sair);
+    // No toolbar button takes the keyboard focus (Space would press "Sair").
+    B_Sair->setFocusPolicy(Qt::NoFocus);
 
     for (TControle *c : t.controles()) {
         if (m_widgets.contains(c))
@@ -242,6 +259,7 @@ void TJanelaEstacao::construir()
     m_estacao->eventoConcluido = [this] {
         if (m_fechado || m_destruindo)
             return;
+        m_estacao->ExecutarTratado([this] { m_estacao->FinalizarEvento(); });
         Renderizar();
         // A label printed by this event is drawn now, after the handler (and
         // its commit) returned, on a worker thread.
@@ -249,10 +267,33 @@ void TJanelaEstacao::construir()
             m_previaEtiqueta->atualizar(m_estacao->ultimaEtiquetaImpressa, m_estacao->etiquetasImpressas);
     };
     m_estacao->fecharJanela = [this] { close(); };
+    // The working state shows at once (wait cursor, the message line
+    // repainted) without handling any pending input.
+    m_estacao->tela.aoMudarOcupado = [this] {
+        if (m_estacao->tela.ocupado)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+        Renderizar();
+        repaint();
+    };
     connect(qApp, &QApplication::focusChanged, this, &TJanelaEstacao::tratarFoco);
 
     m_estacao->FormCreate();
+    AjustarAoMonitor();
     Renderizar();
+}
+
+void TJanelaEstacao::AjustarAoMonitor()
+{
+    // The screen's free area less the window frame a window manager adds
+    // (title bar and borders); without one the frame is 0 and the allowance
+    // only leaves a margin.
+    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect r = s->availableGeometry();
+    m_estacao->tela.AjustarAoEspaco(r.width() - MargemMolduraLargura, r.height() - MargemMolduraAltura);
 }
 
 QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
@@ -267,7 +308,7 @@ QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
         return l;
     }
     case TTipoControle::Edit: {
-        auto *l = new QLineEdit(pai);
+        auto *l = new CampoTexto(pai);
         auto *edit = static_cast<TEdit *>(&c);
         connect(l, &QLineEdit::textEdited, this, [this, e, edit](const QString &texto) {
             const QString t = edit->maiusculas ? texto.toUpper() : texto;
@@ -324,7 +365,14 @@ QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
             tb->setFocusPolicy(Qt::NoFocus);
             b = tb;
         } else {
-            b = new QPushButton(pai);
+            // F12 is the keyboard's way to confirm: the button never takes
+            // the focus (the function keys would stop reaching the form) and
+            // is no dialog default (Enter must not press it).
+            auto *pb = new QPushButton(pai);
+            pb->setFocusPolicy(Qt::NoFocus);
+            pb->setAutoDefault(false);
+            pb->setDefault(false);
+            b = pb;
         }
         TControle *ctl = &c;
         connect(b, &QAbstractButton::clicked, this, [this, e, ctl] { evento([e, ctl] { e->BotaoClicado(*ctl); }); });
@@ -342,6 +390,9 @@ QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
         banda->setFrameShadow(QFrame::Raised);
         auto *grade = new QTableWidget(caixa);
         grade->setObjectName(c.nome + QStringLiteral("_tabela"));
+        // Ear tags share their first digits: a cut one shows its last ones.
+        grade->setTextElideMode(Qt::ElideLeft);
+        grade->verticalHeader()->setDefaultSectionSize(26);
         grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grade->setSelectionBehavior(QAbstractItemView::SelectRows);
         grade->verticalHeader()->hide();
@@ -357,9 +408,14 @@ QWidget *TJanelaEstacao::criarWidget(TControle &c, QWidget *pai)
         return m;
     }
     case TTipoControle::DataEdit: {
+        // Shown only: the slaughter date is entered through Ctrl+Shift+D,
+        // never by stray keys or a stray click.
         auto *d = new QDateEdit(pai);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
+        d->setFocusPolicy(Qt::NoFocus);
+        d->setReadOnly(true);
+        d->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        d->setCalendarPopup(false);
         connect(d, &QDateEdit::dateChanged, this, [this, e](const QDate &data) {
             if (!m_renderizando)
                 alteracao([e, data] { e->DataAlterada(data); });
@@ -515,7 +571,7 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
         w->setEnabled(c.habilitado);
     if (w->toolTip() != c.hint)
         w->setToolTip(c.hint);
-    if (w != ToolBar1 && w != B_Sair)
+    if (w != ToolBar1)
         aplicarFonte(w, c);
 
     switch (c.tipo) {
@@ -545,8 +601,11 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
     case TTipoControle::Edit: {
         auto *l = static_cast<QLineEdit *>(w);
         auto &e = static_cast<TEdit &>(c);
-        if (l->text() != e.texto())
+        if (l->text() != e.texto()) {
             l->setText(e.texto());
+            if (l->hasFocus())
+                l->selectAll(); // a text the station wrote is replaced by typing
+        }
         // Only what changed: setting the maximum length again resets the
         // text, and with it the selection the station asked for.
         if (l->isReadOnly() != e.somenteLeitura)
@@ -634,6 +693,10 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
                 tabela->setColumnWidth(int(i), g.colunas[i].largura);
             }
             tabela->setHorizontalHeaderLabels(titulos);
+            // The ear tag takes whatever width the other columns leave.
+            for (size_t i = 0; i < g.colunas.size(); ++i)
+                if (g.colunas[i].campo == QLatin1String("NUMERO_BRINCO"))
+                    tabela->horizontalHeader()->setSectionResizeMode(int(i), QHeaderView::Stretch);
         }
         const int linhas = g.dados.ativa() ? g.dados.quantidade() : 0;
         tabela->setRowCount(linhas);
@@ -772,7 +835,7 @@ void TJanelaEstacao::tratarFoco(QWidget *, QWidget *novo)
 bool TJanelaEstacao::eventFilter(QObject *obj, QEvent *e)
 {
     if (e->type() != QEvent::KeyPress || m_fechado || m_destruindo || e == m_teclaEntregue || !pertence(obj)
-        || !ehDestinoOriginal(obj))
+        || !ehDestinoOriginal(obj, e))
         return QDialog::eventFilter(obj, e);
     auto *k = static_cast<QKeyEvent *>(e);
     // The station has the key: it reaches the widget only through

@@ -63,8 +63,14 @@ protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
     void B_SairClick() override;
 
+    // Allowance for a window manager's frame when fitting the window to the
+    // screen's free area.
+    static constexpr int MargemMolduraLargura = 12;
+    static constexpr int MargemMolduraAltura = 36;
+
 private:
     void construir();
+    void AjustarAoMonitor();
     QWidget *criarWidget(TControle &c, QWidget *pai);
     void renderizarControle(TControle &c, QWidget *w);
     void tratarFoco(QWidget *antigo, QWidget *novo);
@@ -93,7 +99,6 @@ private:
     // Set by the destructor: the base window hides its children after the
     // station is gone, and a closing list must not reach it then.
     bool m_destruindo = false;
-    bool m_reenviando = false; // a key replaced by the station's handlers
     PreviaUltimaEtiqueta *m_previaEtiqueta = nullptr; // the last label printed, beside the grid
     // The key being delivered to its widget (the filter lets it pass).
     QEvent *m_teclaEntregue = nullptr;

@@ -63,6 +63,16 @@ TJanelaPesquisaLote::TJanelaPesquisaLote(TF_PontoControlePesquisaLote &picker, Q
             const QString texto = i >= 0 ? q.linhas()[size_t(r)][size_t(i)].comoTexto() : QString();
             gridLotes->setItem(r, c, new QTableWidgetItem(texto));
         }
+    // Large enough to read at arm's length on the line.
+    QFont fonteGrade = gridLotes->font();
+    fonteGrade.setPointSize(13);
+    gridLotes->setFont(fonteGrade);
+    gridLotes->horizontalHeader()->setFont(fonteGrade);
+    gridLotes->verticalHeader()->setDefaultSectionSize(30);
+    QFont fonteBarra = B_Ok->font();
+    fonteBarra.setPointSize(11);
+    B_Ok->setFont(fonteBarra);
+    B_Sair->setFont(fonteBarra);
     gridLotes->resizeColumnsToContents();
     if (q.quantidade() > 0 && q.linhaAtual() >= 0 && q.linhaAtual() < q.quantidade())
         gridLotes->selectRow(q.linhaAtual());
@@ -72,7 +82,7 @@ TJanelaPesquisaLote::TJanelaPesquisaLote(TF_PontoControlePesquisaLote &picker, Q
         m_picker.gridLotesDblClick(linha);
         fecharConformePicker();
     });
-    DefinirTamanho(900, 420);
+    DefinirTamanho(1100, 520);
     gridLotes->setGeometry(AreaCliente->rect());
     gridLotes->setFocus();
 }

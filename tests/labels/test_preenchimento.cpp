@@ -89,3 +89,46 @@ TEST(LabelsTextoIdLayout, ShortestDecimalForm)
 }
 
 } // namespace
+
+// Dates on a label are the module's dd/mm/yyyy whatever the workstation's
+// locale; numbers keep following it.
+struct CasoLocal {
+    const char *nome;
+    QLocale local;
+    const char *numero;
+};
+
+void PrintTo(const CasoLocal &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class LabelsDataQualquerLocal : public ::testing::TestWithParam<CasoLocal> {};
+
+TEST_P(LabelsDataQualquerLocal, DateIsDayMonthYear)
+{
+    const CasoLocal &c = GetParam();
+    EXPECT_EQ(TextoValorEtiqueta(Valor(QDate(2030, 3, 9)), c.local).toStdString(), "09/03/2030");
+    EXPECT_EQ(TextoValorEtiqueta(Valor(QDateTime(QDate(2030, 3, 9), QTime(6, 7, 8))), c.local).toStdString(),
+              "09/03/2030 06:07:08");
+    EXPECT_EQ(TextoValorEtiqueta(Valor(12.5), c.local).toStdString(), std::string(c.numero));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locais, LabelsDataQualquerLocal,
+                         ::testing::Values(CasoLocal{"C", QLocale::c(), "12.5"},
+                                           CasoLocal{"en_US", QLocale(QLocale::English, QLocale::UnitedStates), "12.5"},
+                                           CasoLocal{"pt_BR", QLocale(QLocale::Portuguese, QLocale::Brazil), "12,5"},
+                                           CasoLocal{"de_DE", QLocale(QLocale::German, QLocale::Germany), "12,5"}),
+                         [](const testing::TestParamInfo<CasoLocal> &i) { return std::string(i.param.nome); });
+
+// The workstation's own locale (the default argument): the suite runs under
+// C.UTF-8, en_US.UTF-8 and pt_BR.UTF-8.
+TEST(LabelsDataLocalEstacao, DateIsDayMonthYearUnderTheSystemLocale)
+{
+    // Under the locale runs, the locale asked for is really in effect.
+    const QString esperado = qEnvironmentVariable("RASTRO_LOCALE_ESPERADO");
+    if (!esperado.isEmpty() && esperado != QLatin1String("C")) {
+        EXPECT_EQ(QLocale::system().name(), esperado) << "locale not installed? (scripts/install-deps.sh)";
+    }
+    EXPECT_EQ(TextoValorEtiqueta(Valor(QDate(2030, 3, 9))).toStdString(), "09/03/2030");
+}

@@ -368,38 +368,50 @@ struct CasoData {
     const char *nome;
     std::optional<QString> resposta;
     int tecla;
-    enum { Digitada, Servidor, Mantida } resultado;
+    enum { Digitada, Mantida, Recusada } resultado;
 };
 
 class DataAbateTeste : public FluxoTeste, public ::testing::WithParamInterface<CasoData> {};
 
+// The date is read as dd/mm/yyyy whatever the workstation's locale (the suite
+// also runs under en_US.UTF-8 and pt_BR.UTF-8); a text that is no date keeps
+// the date and says so in red.
 TEST_P(DataAbateTeste, CtrlShiftD)
 {
     const CasoData &c = GetParam();
     const QDate digitada(2030, 3, 9);
     const QDate antes(2031, 7, 1);
     t().edtDataAbate.data = antes;
-    std::optional<QString> resposta = c.resposta;
-    if (resposta && *resposta == QLatin1String("<local>"))
-        resposta = QLocale().toString(digitada, QLocale::ShortFormat);
-    dialogos.respostasEntrada.push_back(resposta);
+    dialogos.respostasEntrada.push_back(c.resposta);
     pressionar(nullptr, c.tecla, {true, true, false});
     ASSERT_EQ(dialogos.entradas, QStringList{QStringLiteral("Alteração Data Abate")});
     switch (c.resultado) {
-    case CasoData::Digitada: EXPECT_EQ(t().edtDataAbate.data, digitada); break;
-    case CasoData::Servidor: EXPECT_EQ(t().edtDataAbate.data, DataHoraServidor(conexao()).date()); break;
-    case CasoData::Mantida: EXPECT_EQ(t().edtDataAbate.data, antes); break;
+    case CasoData::Digitada:
+        EXPECT_EQ(t().edtDataAbate.data, digitada);
+        EXPECT_NE(t().lblMensagem.corFonte, Cor::Vermelho);
+        break;
+    case CasoData::Mantida:
+        EXPECT_EQ(t().edtDataAbate.data, antes);
+        EXPECT_TRUE(t().lblMensagem.caption.isEmpty());
+        break;
+    case CasoData::Recusada:
+        EXPECT_EQ(t().edtDataAbate.data, antes);
+        EXPECT_EQ(t().lblMensagem.caption,
+                  QStringLiteral("Data inválida: \"%1\". Informe a data como dd/mm/aaaa.").arg(c.resposta->trimmed()));
+        EXPECT_EQ(t().lblMensagem.corFonte, Cor::Vermelho);
+        break;
     }
-    EXPECT_TRUE(t().lblMensagem.caption.isEmpty());
     EXPECT_TRUE(dialogos.erros.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Datas, DataAbateTeste,
-    ::testing::Values(CasoData{"valida", QStringLiteral("<local>"), 68, CasoData::Digitada},
-                      CasoData{"validaMinuscula", QStringLiteral("<local>"), 100, CasoData::Digitada},
-                      CasoData{"inexistente", QStringLiteral("31/02/2024"), 68, CasoData::Servidor},
-                      CasoData{"texto", QStringLiteral("amanhã"), 68, CasoData::Servidor},
+    ::testing::Values(CasoData{"valida", QStringLiteral("09/03/2030"), 68, CasoData::Digitada},
+                      CasoData{"validaMinuscula", QStringLiteral("09/03/2030"), 100, CasoData::Digitada},
+                      CasoData{"semZeros", QStringLiteral("9/3/2030"), 68, CasoData::Digitada},
+                      CasoData{"inexistente", QStringLiteral("31/02/2024"), 68, CasoData::Recusada},
+                      CasoData{"iso", QStringLiteral("2030-03-09"), 68, CasoData::Recusada},
+                      CasoData{"texto", QStringLiteral("amanhã"), 68, CasoData::Recusada},
                       CasoData{"vazia", QStringLiteral("   "), 68, CasoData::Mantida},
                       CasoData{"cancelada", std::nullopt, 68, CasoData::Mantida}),
     [](const auto &i) { return std::string(i.param.nome); });

@@ -99,7 +99,9 @@ TEST_F(Janela, RenderizaOModeloDoInicio)
 
     const TTela &t = e.tela;
     EXPECT_EQ(janela.windowTitle(), QStringLiteral("Ponto de Controle da Rastreabilidade #1"));
-    EXPECT_EQ(janela.height(), 742);
+    // The designed 742, less what the screen lacks (the window is fitted to it).
+    EXPECT_EQ(janela.height(), t.alturaComClassificacao);
+    EXPECT_LE(janela.height(), TTela::AlturaComClassificacao);
     EXPECT_EQ(janela.width(), t.largura);
     conferirVisibilidade(janela);
     EXPECT_TRUE(janela.widget(t.pnlTipificacaoQualidade)->isVisible());
@@ -142,7 +144,7 @@ TEST_F(Janela, AbreComOInicioCompleto)
     janela.show();
     QApplication::processEvents();
     conferirVisibilidade(janela);
-    EXPECT_EQ(janela.height(), 742);
+    EXPECT_EQ(janela.height(), janela.estacao().tela.alturaComClassificacao);
     EXPECT_TRUE(dialogos.erros.empty()) << dialogos.erros.join(QLatin1Char('\n')).toStdString();
     const QString arquivo = pastaSaida() + QStringLiteral("/estacao_aberta.png");
     ASSERT_TRUE(janela.grab().save(arquivo));

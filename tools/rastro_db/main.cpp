@@ -4,10 +4,14 @@
 //   rastro-db create <path> [--documents N] [--date YYYY-MM-DD] [--seed N]
 //                           [--station NAME]... [--ecotrace-url URL] [--no-demo] [--force]
 //   rastro-db create-postgres <host:port/database> [--user NAME] [--login NAME]... (same options)
+//   rastro-db tags <path> [--company N] [--count N]
+//     Prints the demo day's lots of a company with ear tags not yet registered, to try at the station.
 //     The PostgreSQL password comes from PGPASSWORD or ~/.pgpass (libpq), never the command line.
 #include "banco_enterprise.h"
 #include "banco_postgres.h"
+#include "db/conexao.h"
 #include "db/configuracao.h"
+#include "db/consulta.h"
 #include "db/erro.h"
 
 #include <QCommandLineParser>
@@ -44,6 +48,58 @@ QString senhaPapel(QTextStream &out)
     }
 }
 
+// The slaughter day's lots of a company (the latest date with lots) and, for
+// each, ear tags (document numbers) that are not registered yet.
+int listarBrincos(const QString &caminho, int empresa, int quantidade, QTextStream &out, QTextStream &err)
+{
+    if (!QFileInfo::exists(caminho)) {
+        err << "Banco não encontrado: " << caminho << Qt::endl;
+        return 1;
+    }
+    rastro::Conexao c;
+    rastro::ParametrosConexao p;
+    p.driver = rastro::Driver::Sqlite;
+    p.banco = caminho;
+    p.usuario = QStringLiteral("rastro");
+    c.abrir(p);
+
+    rastro::Consulta lotes(c);
+    lotes.setSql(QStringLiteral(
+        "SELECT L.ID_LOTE_ABATE, L.NUMERO_LOTE, L.SEQUENCIA, L.DATA FROM ORBIS_PEC.LOTE_ABATE L "
+        "JOIN ORBIS_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO "
+        "WHERE O.CODIGO_EMPRESA = :EMPRESA AND L.DATA = (SELECT MAX(L2.DATA) FROM ORBIS_PEC.LOTE_ABATE L2 "
+        "JOIN ORBIS_PEC.ORDEM_COMPRA_GADO O2 ON O2.ID_ORDEM_COMPRA_GADO = L2.ID_ORDEM_COMPRA_GADO "
+        "WHERE O2.CODIGO_EMPRESA = :EMPRESA) ORDER BY L.SEQUENCIA, L.NUMERO_LOTE"));
+    lotes.setInteiro(QStringLiteral("EMPRESA"), rastro::Valor(empresa));
+    lotes.abrir();
+    if (lotes.vazia()) {
+        err << "Nenhum lote da empresa " << empresa << Qt::endl;
+        return 1;
+    }
+    out << "Empresa " << empresa << ", abate de "
+        << lotes.campo(QStringLiteral("DATA")).comoData().toString(QStringLiteral("dd/MM/yyyy")) << Qt::endl;
+    for (lotes.primeiro(); !lotes.eof(); lotes.proximo()) {
+        rastro::Consulta brincos(c);
+        brincos.setSql(QStringLiteral(
+            "SELECT DISTINCT D.NUMERO_DIA FROM ORBIS_PEC.DIA D "
+            "JOIN ORBIS_PEC.GTA G ON G.ID_GTA = D.ID_GTA "
+            "JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO "
+            "JOIN ORBIS_PEC.LOTE_ABATE_CURRAL C ON C.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO "
+            "WHERE C.ID_LOTE_ABATE = :LOTE "
+            "AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE R WHERE R.ID_DIA = D.ID_DIA) "
+            "ORDER BY D.NUMERO_DIA"));
+        brincos.setFloat(QStringLiteral("LOTE"), lotes.campo(QStringLiteral("ID_LOTE_ABATE")));
+        brincos.abrir();
+        QStringList lista;
+        for (brincos.primeiro(); !brincos.eof() && lista.size() < quantidade; brincos.proximo())
+            lista << brincos.campo(QStringLiteral("NUMERO_DIA")).comoTexto();
+        out << "Lote " << lotes.campo(QStringLiteral("NUMERO_LOTE")).comoTexto() << " (escala "
+            << lotes.campo(QStringLiteral("SEQUENCIA")).comoTexto() << "): "
+            << (lista.isEmpty() ? QStringLiteral("todos registrados") : lista.join(QLatin1Char(' '))) << Qt::endl;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -75,14 +131,35 @@ int main(int argc, char **argv)
     const QCommandLineOption login(QStringLiteral("login"),
                                    QStringLiteral("PostgreSQL: login de estação que poderá habilitar o papel ORBIS_USER (repetível)."),
                                    QStringLiteral("NOME"));
-    parser.addOptions({documentos, data, semente, estacao, urlEcotrace, semDemo, forcar, usuario, login});
+    const QCommandLineOption empresaOpt(QStringLiteral("company"), QStringLiteral("tags: empresa (padrão 1)."),
+                                        QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption quantidadeOpt(QStringLiteral("count"), QStringLiteral("tags: brincos por lote (padrão 5)."),
+                                           QStringLiteral("N"), QStringLiteral("5"));
+    parser.addOptions({documentos, data, semente, estacao, urlEcotrace, semDemo, forcar, usuario, login, empresaOpt,
+                       quantidadeOpt});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
+    if (args.size() == 2 && args[0] == QLatin1String("tags")) {
+        bool okEmpresa = false, okQuantidade = false;
+        const int empresa = parser.value(empresaOpt).toInt(&okEmpresa);
+        const int quantidade = parser.value(quantidadeOpt).toInt(&okQuantidade);
+        if (!okEmpresa || !okQuantidade || quantidade < 1) {
+            err << "Empresa ou quantidade inválida" << Qt::endl;
+            return 2;
+        }
+        try {
+            return listarBrincos(args[1], empresa, quantidade, out, err);
+        } catch (const rastro::Erro &e) {
+            err << e.mensagem() << Qt::endl;
+            return 1;
+        }
+    }
     const bool postgres = args.size() == 2 && args[0] == QLatin1String("create-postgres");
     if (args.size() != 2 || (args[0] != QLatin1String("create") && !postgres)) {
         err << "Uso: rastro-db create <caminho> [--documents N] [--date AAAA-MM-DD] [--force]" << Qt::endl;
         err << "     rastro-db create-postgres <servidor:porta/banco> [--user NOME] [--login NOME]..." << Qt::endl;
+        err << "     rastro-db tags <caminho> [--company N] [--count N]" << Qt::endl;
         return 2;
     }
 

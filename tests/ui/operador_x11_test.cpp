@@ -1,0 +1,800 @@
+// The station driven as a line operator drives it: the host application on a
+// fresh demo database, in a real X11 window (Xvfb), with the local label
+// printer and ECOTRACE service on free ports and the reader-line simulator
+// on a pseudo-terminal. Keys are real X key events (xdotool). Every step is
+// checked in the database (registration, history, date, sequence, breed,
+// manual flag), in the label files and in the service's record, never in
+// pixels; a screenshot of the screen is saved into the build folder after
+// every step, and kept under a "falha-" name when a step fails.
+#include "banco_enterprise.h"
+#include "db/conexao.h"
+#include "db/consulta.h"
+#include "db/erro.h"
+#include "frame/formato_data.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QRegularExpression>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+
+using namespace rastro;
+
+namespace {
+
+const QString Estacao = QStringLiteral("ESTACAOX11");
+const QString TituloJanela = QStringLiteral("Ponto de Controle da Rastreabilidade #1");
+
+QString pastaBuild()
+{
+    const QString b = qEnvironmentVariable("RASTRO_BINARY_DIR");
+    return b.isEmpty() ? QDir::currentPath() : b;
+}
+
+// The programs run (the host, the module, the tools): this build's, unless
+// RASTRO_X11_PROGRAMAS names another build folder (to run this test against
+// another build of the station).
+QString pastaProgramas()
+{
+    const QString p = qEnvironmentVariable("RASTRO_X11_PROGRAMAS");
+    return p.isEmpty() ? pastaBuild() : p;
+}
+
+QString pastaCapturas()
+{
+    const QString p = pastaBuild() + QStringLiteral("/operador-x11");
+    QDir().mkpath(p);
+    return p;
+}
+
+// One X server per test process (the screenshots go through this process's
+// own connection to it).
+struct ServidorX {
+    std::unique_ptr<QProcess> xvfb;
+    QString display;
+    QString erro;
+    std::unique_ptr<QGuiApplication> app;
+
+    static ServidorX &instancia()
+    {
+        static ServidorX s;
+        return s;
+    }
+
+    bool iniciar()
+    {
+        if (!display.isEmpty())
+            return true;
+        if (!erro.isEmpty())
+            return false;
+        const QString programa = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (programa.isEmpty()) {
+            erro = QStringLiteral("Xvfb não está instalado");
+            return false;
+        }
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+            erro = QStringLiteral("xdotool não está instalado");
+            return false;
+        }
+        xvfb = std::make_unique<QProcess>();
+        xvfb->setProgram(programa);
+        // -displayfd 1: the server picks a free display and writes its number on stdout.
+        xvfb->setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        xvfb->start();
+        if (!xvfb->waitForStarted(5000)) {
+            erro = QStringLiteral("Xvfb não iniciou: ") + xvfb->errorString();
+            return false;
+        }
+        QElapsedTimer t;
+        t.start();
+        QByteArray saida;
+        while (!saida.contains('\n') && t.elapsed() < 10000 && xvfb->state() == QProcess::Running) {
+            xvfb->waitForReadyRead(200);
+            saida += xvfb->readAllStandardOutput();
+        }
+        if (!saida.contains('\n')) {
+            erro = QStringLiteral("Xvfb não informou o display: ") + QString::fromLocal8Bit(xvfb->readAllStandardError());
+            return false;
+        }
+        display = QLatin1Char(':') + QString::fromLatin1(saida.trimmed());
+        // This process's own connection, for the screenshots.
+        qputenv("DISPLAY", display.toLatin1());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        static int argc = 1;
+        static char nome[] = "ui_operador_x11_test";
+        static char *argv[] = {nome, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+        return true;
+    }
+
+    ~ServidorX()
+    {
+        app.reset();
+        if (xvfb) {
+            xvfb->terminate();
+            xvfb->waitForFinished(3000);
+        }
+    }
+};
+
+QProcessEnvironment ambienteX()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), ServidorX::instancia().display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return env;
+}
+
+// Runs xdotool and returns its standard output; empty on a time-out.
+QString xdotool(const QStringList &args, int limiteMs = 15000)
+{
+    QProcess p;
+    p.setProcessEnvironment(ambienteX());
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(limiteMs)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// The visible windows whose title matches.
+QStringList janelas(const QString &titulo)
+{
+    const QString s = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                               QStringLiteral("^") + QRegularExpression::escape(titulo) + QStringLiteral("$")},
+                              5000);
+    return s.isEmpty() ? QStringList() : s.split(QLatin1Char('\n'));
+}
+
+bool esperar(const std::function<bool()> &condicao, int limiteMs = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < limiteMs) {
+        if (condicao())
+            return true;
+        QThread::msleep(100);
+    }
+    return condicao();
+}
+
+class OperadorX11 : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ServidorX::instancia().iniciar())
+            GTEST_SKIP() << "Teste X11 pulado: " << ServidorX::instancia().erro.toStdString();
+        ASSERT_TRUE(pasta.isValid());
+        banco = pasta.filePath(QStringLiteral("demo.db"));
+        nomeTeste = QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name());
+        for (const QString &f : QDir(pastaCapturas()).entryList({nomeTeste + QStringLiteral("-*.png"),
+                                                                  QStringLiteral("falha-") + nomeTeste + QStringLiteral("-*.png")}))
+            QFile::remove(pastaCapturas() + QLatin1Char('/') + f);
+        iniciarServicos();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            capturar(QStringLiteral("falha-") + nomeTeste + QStringLiteral("-final"));
+            // The host's log and the files of the run stay for the diagnosis.
+            pasta.setAutoRemove(false);
+            std::cout << "arquivos da execução: " << pasta.path().toStdString() << std::endl;
+        }
+        for (auto it = processos.rbegin(); it != processos.rend(); ++it) {
+            (*it)->terminate();
+            if (!(*it)->waitForFinished(3000)) {
+                (*it)->kill();
+                (*it)->waitForFinished(1000);
+            }
+        }
+        processos.clear();
+        conexao.reset();
+    }
+
+    QProcess *iniciarProcesso(const QString &programa, const QStringList &args, const QProcessEnvironment &env)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProgram(programa);
+        p->setArguments(args);
+        p->start();
+        EXPECT_TRUE(p->waitForStarted(5000)) << programa.toStdString() << ": " << p->errorString().toStdString();
+        processos.push_back(std::move(p));
+        return processos.back().get();
+    }
+
+    // The first stdout line that contains the text.
+    static QString linhaSaida(QProcess *p, const QString &contem, int limiteMs = 15000)
+    {
+        QElapsedTimer t;
+        t.start();
+        QString acumulado;
+        while (t.elapsed() < limiteMs) {
+            if (p->canReadLine()) {
+                const QString l = QString::fromUtf8(p->readLine()).trimmed();
+                if (l.contains(contem))
+                    return l;
+                continue;
+            }
+            if (p->state() != QProcess::Running)
+                break;
+            p->waitForReadyRead(100);
+        }
+        return {};
+    }
+
+    void iniciarServicos()
+    {
+        const QString bin = pastaProgramas();
+        // ECOTRACE service on a free port, recording every request.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RASTRO_ECOTRACE_EMAIL"), QStringLiteral("integracao@rastro.local"));
+        env.insert(QStringLiteral("RASTRO_ECOTRACE_PASSWORD"), QStringLiteral("ecotrace-x11"));
+        registroServico = pasta.filePath(QStringLiteral("ecotrace.jsonl"));
+        QProcess *servico = iniciarProcesso(bin + QStringLiteral("/tools/ecotrace_service/rastro-ecotrace-service"),
+                                            {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--registro"),
+                                             registroServico},
+                                            env);
+        const QString linhaServico = linhaSaida(servico, QStringLiteral("http://"));
+        ASSERT_FALSE(linhaServico.isEmpty()) << "o serviço ECOTRACE não iniciou";
+        const QString url = linhaServico.mid(linhaServico.indexOf(QStringLiteral("http://")));
+
+        // Label printer on a free port; every port name of the station goes to it.
+        pastaEtiquetas = pasta.filePath(QStringLiteral("etiquetas"));
+        QProcess *impressora = iniciarProcesso(bin + QStringLiteral("/tools/label_printer/rastro-label-printer"),
+                                               {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--pasta"),
+                                                pastaEtiquetas},
+                                               QProcessEnvironment::systemEnvironment());
+        const QString linhaImpressora = linhaSaida(impressora, QStringLiteral("ouvindo em"));
+        ASSERT_FALSE(linhaImpressora.isEmpty()) << "a impressora virtual não iniciou";
+        const QString porta = linhaImpressora.section(QLatin1Char(':'), 1).section(QLatin1Char(','), 0, 0).trimmed();
+        portasImpressora = pasta.filePath(QStringLiteral("printer-ports.ini"));
+        QFile ini(portasImpressora);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        QTextStream s(&ini);
+        s << "[portas]\n";
+        for (const char *p : {"TSPRN", "PRN", "LPT1", "LPT2", "LPT3", "LPT4", "COM1", "COM2", "COM3", "COM4"})
+            s << p << "=tcp://127.0.0.1:" << porta << "\n";
+        ini.close();
+
+        // A fresh demo database whose ECOTRACE rows point at the service.
+        OpcoesDemo demo;
+        demo.documentos = 400;
+        demo.documentosPorDia = 300;
+        demo.estacoes = {Estacao};
+        demo.urlEcotrace = url;
+        demo.senhaEcotrace = QStringLiteral("ecotrace-x11");
+        OpcoesCriacao criacao;
+        criacao.senhaPapel = qEnvironmentVariable("RASTRO_ROLE_PASSWORD");
+        criarBancoSqlite(banco, demo, criacao);
+        dataDemo = demo.dataAbate;
+
+        conexao = std::make_unique<Conexao>();
+        ParametrosConexao pc;
+        pc.driver = Driver::Sqlite;
+        pc.banco = banco;
+        pc.usuario = QStringLiteral("rastro");
+        conexao->abrir(pc);
+    }
+
+    // The reader-line simulator on a pseudo-terminal, pointed at by the
+    // station's terminal row; codes are written to its standard input.
+    void iniciarLeitorSerial()
+    {
+        leitor = iniciarProcesso(pastaProgramas() + QStringLiteral("/tools/reader_line/rastro-reader-line"),
+                                 {QStringLiteral("--banco"), banco, QStringLiteral("--estacao"), Estacao,
+                                  QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("--intervalo"),
+                                  QStringLiteral("0")},
+                                 QProcessEnvironment::systemEnvironment());
+        ASSERT_FALSE(linhaSaida(leitor, QStringLiteral("/dev/")).isEmpty()) << "o simulador de leitor não iniciou";
+    }
+
+    void lerNoLeitorSerial(const QString &codigo)
+    {
+        ASSERT_NE(leitor, nullptr);
+        leitor->write((codigo + QLatin1Char('\n')).toUtf8());
+        leitor->waitForBytesWritten(2000);
+    }
+
+    void iniciarEstacao(bool gerenciadorJanelas = false)
+    {
+        if (gerenciadorJanelas) {
+            const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+            if (wm.isEmpty())
+                FAIL() << "openbox não está instalado (scripts/install-deps.sh)";
+            QProcessEnvironment envWm = ambienteX();
+            envWm.insert(QStringLiteral("HOME"), pasta.path()); // its own settings
+            iniciarProcesso(wm, {QStringLiteral("--sm-disable")}, envWm);
+            QThread::msleep(800);
+        }
+        QProcessEnvironment env = ambienteX();
+        // A workstation whose locale writes dates month first: the module's
+        // dates must not follow it.
+        env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        env.insert(QStringLiteral("ClientName"), Estacao);
+        env.insert(QStringLiteral("RASTRO_PRINTER_PORTS"), portasImpressora);
+        env.insert(QStringLiteral("RASTRO_LOG_FILE"), pasta.filePath(QStringLiteral("rastro.log")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), pasta.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("RASTRO_SOM_ERRO"), pasta.filePath(QStringLiteral("sem-som.wav")));
+        host = iniciarProcesso(pastaProgramas() + QStringLiteral("/host/rastro-host"), {QStringLiteral("--demo"), banco},
+                               env);
+        ASSERT_TRUE(esperar([&] { return !janelas(TituloJanela).isEmpty(); }, 30000))
+            << "a janela da estação não apareceu: " << host->readAllStandardError().toStdString();
+        janela = janelas(TituloJanela).first();
+        if (!gerenciadorJanelas)
+            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), janela}, 5000);
+        else
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), janela}, 5000);
+        QThread::msleep(400);
+        capturar(nomeTeste + QStringLiteral("-00-inicio"));
+        // The whole window lies on the 1280x1024 screen: nothing is cut.
+        const QString g = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), janela}, 5000);
+        QHash<QString, int> v;
+        for (const QString &l : g.split(QLatin1Char('\n')))
+            v.insert(l.section(QLatin1Char('='), 0, 0), l.section(QLatin1Char('='), 1).toInt());
+        EXPECT_GE(v.value(QStringLiteral("X"), -1), 0) << g.toStdString();
+        EXPECT_GE(v.value(QStringLiteral("Y"), -1), 0) << g.toStdString();
+        EXPECT_LE(v.value(QStringLiteral("X")) + v.value(QStringLiteral("WIDTH")), 1280) << g.toStdString();
+        EXPECT_LE(v.value(QStringLiteral("Y")) + v.value(QStringLiteral("HEIGHT")), 1024) << g.toStdString();
+    }
+
+    // ---- Keys ------------------------------------------------------------------------------
+    void teclas(const QStringList &nomes)
+    {
+        QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")};
+        args << nomes;
+        xdotool(args);
+        QThread::msleep(250);
+    }
+    void digitar(const QString &texto, int atrasoMs = 40)
+    {
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(atrasoMs), texto});
+        QThread::msleep(200);
+    }
+    // A keyboard-wedge reader: "X", the code and Enter, a few ms apart.
+    void leituraTeclado(const QString &codigo)
+    {
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("8"), QStringLiteral("X") + codigo});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QThread::msleep(400);
+    }
+
+    // F3 and Enter on the lot picker (the first lot of the day).
+    void escolherLote()
+    {
+        teclas({QStringLiteral("F3")});
+        ASSERT_TRUE(esperar([&] { return !janelas(QStringLiteral("Pesquisa Lote")).isEmpty(); }, 10000))
+            << "o seletor de lotes não abriu";
+        QThread::msleep(300);
+        EXPECT_EQ(janelas(QStringLiteral("Pesquisa Lote")).size(), 1) << "o seletor de lotes abriu mais de uma vez";
+        capturar(nomeTeste + QStringLiteral("-01-seletor-lote"));
+        teclas({QStringLiteral("Return")});
+        QThread::msleep(500);
+        if (!janelas(QStringLiteral("Pesquisa Lote")).isEmpty()) {
+            // Opened a second time by the same F3: a fault; choose again to go on.
+            ADD_FAILURE() << "o seletor de lotes abriu de novo depois de escolhido o lote";
+            capturar(QStringLiteral("falha-") + nomeTeste + QStringLiteral("-seletor-duas-vezes"));
+            teclas({QStringLiteral("Return")});
+        }
+        ASSERT_TRUE(esperar([&] { return janelas(QStringLiteral("Pesquisa Lote")).isEmpty(); }, 10000))
+            << "o seletor de lotes não fechou";
+        QThread::msleep(300);
+    }
+
+    // Ctrl+Shift+D, the date typed and Enter.
+    void alterarDataAbate(const QString &texto)
+    {
+        const QString titulo = QStringLiteral("Alteração Data Abate");
+        teclas({QStringLiteral("ctrl+shift+d")});
+        ASSERT_TRUE(esperar([&] { return !janelas(titulo).isEmpty(); }, 10000)) << "a caixa da data não abriu";
+        QThread::msleep(300);
+        digitar(texto);
+        capturar(nomeTeste + QStringLiteral("-data-digitada"));
+        teclas({QStringLiteral("Return")});
+        QThread::msleep(500);
+        EXPECT_TRUE(janelas(titulo).isEmpty()) << "a caixa da data abriu de novo depois de respondida";
+        if (!janelas(titulo).isEmpty()) {
+            capturar(QStringLiteral("falha-") + nomeTeste + QStringLiteral("-data-duas-vezes"));
+            teclas({QStringLiteral("Escape")});
+        }
+    }
+
+    // ---- Screenshots -----------------------------------------------------------------------
+    void capturar(const QString &nome)
+    {
+        QScreen *tela = QGuiApplication::primaryScreen();
+        if (!tela)
+            return;
+        const QString arquivo = pastaCapturas() + QLatin1Char('/') + nome + QStringLiteral(".png");
+        tela->grabWindow(0).save(arquivo);
+    }
+    // A screenshot after a step; kept as a failure when the step failed.
+    void passo(const QString &nome)
+    {
+        capturar((HasFailure() ? QStringLiteral("falha-") : QString()) + nomeTeste + QLatin1Char('-') + nome);
+    }
+
+    // ---- Database --------------------------------------------------------------------------
+    std::unique_ptr<Consulta> consulta(const QString &sql)
+    {
+        auto q = std::make_unique<Consulta>(*conexao);
+        q->setSql(sql);
+        return q;
+    }
+
+    double idLotePrimeiro()
+    {
+        auto q_ = consulta(QStringLiteral(
+            "SELECT L.ID_LOTE_ABATE FROM ORBIS_PEC.LOTE_ABATE L "
+            "JOIN ORBIS_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO "
+            "WHERE L.DATA = :DATA AND O.CODIGO_EMPRESA = 1 ORDER BY L.SEQUENCIA, L.NUMERO_LOTE"));
+        Consulta &q = *q_;
+        q.setData(QStringLiteral("DATA"), Valor(dataDemo));
+        q.abrir();
+        return q.vazia() ? 0 : q.campo(QStringLiteral("ID_LOTE_ABATE")).comoNumero();
+    }
+
+    // Unregistered 16-digit documents of the lot, without a corral-register
+    // correction, with their breed.
+    struct Documento {
+        QString numero;
+        double idRaca = 0;
+    };
+    std::vector<Documento> documentosDoLote(double idLote)
+    {
+        auto q_ = consulta(QStringLiteral(
+            "SELECT DISTINCT D.NUMERO_DIA, D.ID_RACA FROM ORBIS_PEC.DIA D "
+            "JOIN ORBIS_PEC.GTA G ON G.ID_GTA = D.ID_GTA "
+            "JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO "
+            "JOIN ORBIS_PEC.LOTE_ABATE_CURRAL C ON C.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO "
+            "WHERE C.ID_LOTE_ABATE = :LOTE AND LENGTH(D.NUMERO_DIA) = 16 AND D.ID_RACA IS NOT NULL "
+            "AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE R WHERE R.ID_DIA = D.ID_DIA) "
+            "AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_CURRAL RC WHERE RC.ID_DIA = D.ID_DIA) "
+            "ORDER BY D.NUMERO_DIA"));
+        Consulta &q = *q_;
+        q.setFloat(QStringLiteral("LOTE"), Valor(idLote));
+        q.abrir();
+        std::vector<Documento> r;
+        for (q.primeiro(); !q.eof(); q.proximo())
+            r.push_back({q.campo(QStringLiteral("NUMERO_DIA")).comoTexto(), q.campo(QStringLiteral("ID_RACA")).comoNumero()});
+        return r;
+    }
+
+    struct Registro {
+        bool existe = false;
+        double id = 0;
+        QDate data;
+        double sequencia = 0;
+        double idLote = 0;
+        double idRaca = 0;
+        Valor manual;
+        QString resultado;
+        int historicos = 0;
+    };
+    // The registration of an ear tag (by its document number).
+    Registro registro(const QString &numeroDia)
+    {
+        Registro r;
+        auto q_ = consulta(QStringLiteral(
+            "SELECT R.ID_REGISTRO_ABATE, R.DATA_ABATE, R.SEQUENCIA_ABATE, R.ID_LOTE_ABATE, R.ID_RACA, R.MANUAL, "
+            "R.RESULTADO_CLASSIFICACAO, "
+            "(SELECT COUNT(*) FROM ORBIS_PEC.HISTORICO_ANOMALIA H WHERE H.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE) "
+            "HISTORICOS FROM ORBIS_PEC.REGISTRO_ABATE R JOIN ORBIS_PEC.DIA D ON D.ID_DIA = R.ID_DIA "
+            "WHERE D.NUMERO_DIA = :DIA ORDER BY R.ID_REGISTRO_ABATE"));
+        Consulta &q = *q_;
+        q.setTexto(QStringLiteral("DIA"), Valor(numeroDia));
+        q.abrir();
+        if (q.vazia())
+            return r;
+        r.existe = true;
+        r.id = q.campo(QStringLiteral("ID_REGISTRO_ABATE")).comoNumero();
+        r.data = q.campo(QStringLiteral("DATA_ABATE")).comoData();
+        r.sequencia = q.campo(QStringLiteral("SEQUENCIA_ABATE")).comoNumero();
+        r.idLote = q.campo(QStringLiteral("ID_LOTE_ABATE")).comoNumero();
+        r.idRaca = q.campo(QStringLiteral("ID_RACA")).comoNumero();
+        r.manual = q.campo(QStringLiteral("MANUAL"));
+        r.resultado = q.campo(QStringLiteral("RESULTADO_CLASSIFICACAO")).comoTexto();
+        r.historicos = int(q.campo(QStringLiteral("HISTORICOS")).comoNumero());
+        return r;
+    }
+    int registrosDoDia(const QString &numeroDia)
+    {
+        auto q_ = consulta(QStringLiteral("SELECT COUNT(*) N FROM ORBIS_PEC.REGISTRO_ABATE R "
+                                             "JOIN ORBIS_PEC.DIA D ON D.ID_DIA = R.ID_DIA WHERE D.NUMERO_DIA = :DIA"));
+        Consulta &q = *q_;
+        q.setTexto(QStringLiteral("DIA"), Valor(numeroDia));
+        q.abrir();
+        return int(q.campo(QStringLiteral("N")).comoNumero());
+    }
+    int totalRegistros()
+    {
+        auto q_ = consulta(QStringLiteral("SELECT COUNT(*) N FROM ORBIS_PEC.REGISTRO_ABATE"));
+        Consulta &q = *q_;
+        q.abrir();
+        return int(q.campo(QStringLiteral("N")).comoNumero());
+    }
+    // The sequence the day's numbering gives next (every company, as company 1's parameters say).
+    double proximaSequencia(const QDate &data)
+    {
+        auto q_ = consulta(QStringLiteral(
+            "SELECT NVL(MAX(SEQUENCIA_ABATE), 0) + 1 S FROM ORBIS_PEC.REGISTRO_ABATE WHERE DATA_ABATE = :DATA"));
+        Consulta &q = *q_;
+        q.setData(QStringLiteral("DATA"), Valor(data));
+        q.abrir();
+        return q.campo(QStringLiteral("S")).comoNumero();
+    }
+
+    // The registration written for the tag, waited for.
+    Registro esperarRegistro(const QString &numeroDia)
+    {
+        Registro r;
+        esperar([&] {
+            r = registro(numeroDia);
+            return r.existe;
+        });
+        return r;
+    }
+
+    // ---- Labels and the service's record ----------------------------------------------------
+    QStringList etiquetas()
+    {
+        QStringList r;
+        const QDir d(pastaEtiquetas);
+        for (const QString &f : d.entryList({QStringLiteral("*.prn")}, QDir::Files, QDir::Name)) {
+            QFile arq(d.filePath(f));
+            if (arq.open(QIODevice::ReadOnly))
+                r << QString::fromUtf8(arq.readAll());
+        }
+        return r;
+    }
+    // The label that carries the tag, waited for.
+    QString etiquetaDe(const QString &numeroDia)
+    {
+        QString achada;
+        esperar([&] {
+            for (const QString &e : etiquetas())
+                if (e.contains(numeroDia))
+                    achada = e;
+            return !achada.isEmpty();
+        }, 10000);
+        return achada;
+    }
+    // Correlation messages the service recorded.
+    int correlacionamentos()
+    {
+        QFile f(registroServico);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        int n = 0;
+        for (const QByteArray &l : f.readAll().split('\n'))
+            if (l.contains("CorrelacionamentoAbate"))
+                ++n;
+        return n;
+    }
+
+    // One animal confirmed: its registration with the expected values, its
+    // history, its label and its correlation message.
+    void conferirAnimal(const QString &numeroDia, const QDate &data, double sequencia, double idLote, int manual,
+                        int correlacoesAntes)
+    {
+        const Registro r = esperarRegistro(numeroDia);
+        ASSERT_TRUE(r.existe) << "nenhum registro de abate para o brinco " << numeroDia.toStdString();
+        EXPECT_EQ(registrosDoDia(numeroDia), 1) << numeroDia.toStdString();
+        EXPECT_EQ(r.data.toString(Qt::ISODate).toStdString(), data.toString(Qt::ISODate).toStdString())
+            << "data de abate do brinco " << numeroDia.toStdString();
+        EXPECT_EQ(r.sequencia, sequencia) << "sequência do brinco " << numeroDia.toStdString();
+        EXPECT_EQ(r.idLote, idLote);
+        if (manual >= 0) {
+            EXPECT_EQ(r.manual.comoNumero(), manual) << "MANUAL do brinco " << numeroDia.toStdString();
+        }
+        // A disqualified animal carries the anomaly history that explains it.
+        if (r.resultado == QLatin1String("NE")) {
+            EXPECT_GE(r.historicos, 1) << "histórico de anomalias do brinco " << numeroDia.toStdString();
+        }
+        const QString etiqueta = etiquetaDe(numeroDia);
+        EXPECT_FALSE(etiqueta.isEmpty()) << "nenhuma etiqueta com o brinco " << numeroDia.toStdString();
+        EXPECT_TRUE(etiqueta.contains(QStringLiteral("ABATE ") + DataParaTexto(data)))
+            << "a etiqueta não traz a data " << DataParaTexto(data).toStdString() << ":\n"
+            << etiqueta.toStdString();
+        EXPECT_TRUE(esperar([&] { return correlacionamentos() > correlacoesAntes; }, 5000))
+            << "o serviço ECOTRACE não recebeu o correlacionamento de " << numeroDia.toStdString();
+    }
+
+    QTemporaryDir pasta;
+    QString nomeTeste;
+    QString banco;
+    QString registroServico;
+    QString pastaEtiquetas;
+    QString portasImpressora;
+    QDate dataDemo;
+    std::unique_ptr<Conexao> conexao;
+    std::vector<std::unique_ptr<QProcess>> processos;
+    QProcess *leitor = nullptr;
+    QProcess *host = nullptr;
+    QString janela;
+};
+
+// The line as an operator works it at a terminal with a serial reader (the
+// reader-line simulator) and a keyboard-wedge reader, without a window manager.
+TEST_F(OperadorX11, LinhaDoOperador)
+{
+    ASSERT_NO_FATAL_FAILURE(iniciarLeitorSerial());
+    ASSERT_NO_FATAL_FAILURE(iniciarEstacao());
+    const double lote = idLotePrimeiro();
+    ASSERT_GT(lote, 0);
+    const std::vector<Documento> docs = documentosDoLote(lote);
+    ASSERT_GE(docs.size(), 8u) << "documentos insuficientes no primeiro lote";
+
+    // F3 and Enter choose the lot; nothing is written yet.
+    const int registrosIniciais = totalRegistros();
+    ASSERT_NO_FATAL_FAILURE(escolherLote());
+    EXPECT_EQ(totalRegistros(), registrosIniciais);
+    passo(QStringLiteral("02-lote"));
+
+    // 1. An ear tag typed and accepted with Enter; stray digits typed
+    //    afterwards reach no field (least of all the slaughter date); F12.
+    int correlacoes = correlacionamentos();
+    double seq = proximaSequencia(dataDemo);
+    teclas({QStringLiteral("F2")});
+    digitar(docs[0].numero);
+    teclas({QStringLiteral("Return")});
+    digitar(QStringLiteral("0105"));
+    passo(QStringLiteral("03-digitos-soltos"));
+    teclas({QStringLiteral("F12")});
+    conferirAnimal(docs[0].numero, dataDemo, seq, lote, 1, correlacoes);
+    passo(QStringLiteral("04-brinco-digitado"));
+
+    // 2. The next ear tag typed over the field's leftover text: F2 selects it.
+    correlacoes = correlacionamentos();
+    seq = proximaSequencia(dataDemo);
+    teclas({QStringLiteral("F2")});
+    digitar(docs[1].numero);
+    teclas({QStringLiteral("Return"), QStringLiteral("F12")});
+    conferirAnimal(docs[1].numero, dataDemo, seq, lote, 1, correlacoes);
+    passo(QStringLiteral("05-brinco-sobre-texto"));
+
+    // 3. An ear tag from the serial reader; a breed chosen with the keyboard
+    //    (F7, then the first letters of another breed); F12.
+    auto racas_ = consulta(QStringLiteral(
+        "SELECT ID_RACA, DESCRICAO FROM ORBIS_PEC.RACA WHERE ATIVO = 1 AND ID_RACA <> :RACA ORDER BY DESCRICAO"));
+    Consulta &racas = *racas_;
+    racas.setFloat(QStringLiteral("RACA"), Valor(docs[2].idRaca));
+    racas.abrir();
+    ASSERT_FALSE(racas.vazia());
+    const double racaEscolhida = racas.campo(QStringLiteral("ID_RACA")).comoNumero();
+    const QString descricaoRaca = racas.campo(QStringLiteral("DESCRICAO")).comoTexto();
+    correlacoes = correlacionamentos();
+    seq = proximaSequencia(dataDemo);
+    lerNoLeitorSerial(docs[2].numero);
+    QThread::msleep(800);
+    teclas({QStringLiteral("F7")});
+    digitar(descricaoRaca.left(4).toLower(), 60);
+    passo(QStringLiteral("06-raca-digitada"));
+    teclas({QStringLiteral("F12")});
+    conferirAnimal(docs[2].numero, dataDemo, seq, lote, 0, correlacoes);
+    EXPECT_EQ(registro(docs[2].numero).idRaca, racaEscolhida)
+        << "a raça escolhida com o teclado (" << descricaoRaca.toStdString() << ") não foi gravada";
+    passo(QStringLiteral("07-leitor-serial-raca"));
+
+    // 4. F7 then Down: the next breed of the list is kept.
+    correlacoes = correlacionamentos();
+    seq = proximaSequencia(dataDemo);
+    lerNoLeitorSerial(docs[3].numero);
+    QThread::msleep(800);
+    teclas({QStringLiteral("F7"), QStringLiteral("Down")});
+    teclas({QStringLiteral("F12")});
+    conferirAnimal(docs[3].numero, dataDemo, seq, lote, 0, correlacoes);
+    EXPECT_NE(registro(docs[3].numero).idRaca, docs[3].idRaca) << "Down no campo Raça não mudou a raça do documento";
+    passo(QStringLiteral("08-raca-seta"));
+
+    // 5. A keyboard-wedge read with the focus in the ear-tag field (F2
+    //    first); the function keys still work after it: F12.
+    correlacoes = correlacionamentos();
+    seq = proximaSequencia(dataDemo);
+    teclas({QStringLiteral("F2")});
+    leituraTeclado(docs[4].numero);
+    passo(QStringLiteral("09-leitura-teclado"));
+    teclas({QStringLiteral("F12")});
+    conferirAnimal(docs[4].numero, dataDemo, seq, lote, -1, correlacoes);
+    passo(QStringLiteral("10-leitura-teclado-f12"));
+
+    // 6. A wedge read with no field focused, confirmed by the "900000"
+    //    command from the serial reader.
+    correlacoes = correlacionamentos();
+    seq = proximaSequencia(dataDemo);
+    leituraTeclado(docs[5].numero);
+    lerNoLeitorSerial(QStringLiteral("900000"));
+    conferirAnimal(docs[5].numero, dataDemo, seq, lote, -1, correlacoes);
+    passo(QStringLiteral("11-comando-900000"));
+
+    // 7. A duplicate ear tag is refused: F12 writes nothing.
+    const int antes = totalRegistros();
+    lerNoLeitorSerial(docs[0].numero);
+    QThread::msleep(800);
+    passo(QStringLiteral("12-duplicado"));
+    teclas({QStringLiteral("F12")});
+    QThread::msleep(1500);
+    EXPECT_EQ(totalRegistros(), antes) << "um brinco repetido foi registrado";
+    EXPECT_EQ(registrosDoDia(docs[0].numero), 1);
+    passo(QStringLiteral("13-duplicado-f12"));
+
+    // 8. Ctrl+Shift+D with a date as the module writes dates, whatever the
+    //    workstation's locale: the next animal and its label take it.
+    const QDate outra(2030, 3, 9);
+    ASSERT_NO_FATAL_FAILURE(alterarDataAbate(QStringLiteral("09/03/2030")));
+    passo(QStringLiteral("14-data-alterada"));
+    correlacoes = correlacionamentos();
+    seq = proximaSequencia(outra);
+    lerNoLeitorSerial(docs[6].numero);
+    QThread::msleep(800);
+    teclas({QStringLiteral("F12")});
+    conferirAnimal(docs[6].numero, outra, seq, lote, 0, correlacoes);
+    passo(QStringLiteral("15-data-alterada-f12"));
+}
+
+// Right after start-up on a station that follows the slaughter schedule the
+// keyboard reaches no field: an ear tag typed before F2 changes nothing (the
+// slaughter date least of all); F2, the tag, Enter and F12 register it.
+TEST_F(OperadorX11, EscalaDeAbateLogoAposAbrir)
+{
+    auto u_ = consulta(QStringLiteral("UPDATE ORBIS_PEC.PARAMETROS SET UTILIZA_SEQ_ESCALA_ABATE = 1 WHERE CODIGO_EMPRESA = 1"));
+    Consulta &u = *u_;
+    u.executar();
+    ASSERT_NO_FATAL_FAILURE(iniciarEstacao());
+    // The lot the schedule selects: the first of the day.
+    const double lote = idLotePrimeiro();
+    const std::vector<Documento> docs = documentosDoLote(lote);
+    ASSERT_GE(docs.size(), 2u);
+    const int correlacoes = correlacionamentos();
+    const double seq = proximaSequencia(dataDemo);
+    digitar(docs[0].numero);
+    teclas({QStringLiteral("Return")});
+    passo(QStringLiteral("01-digitado-antes-de-F2"));
+    teclas({QStringLiteral("F2")});
+    digitar(docs[0].numero);
+    teclas({QStringLiteral("Return"), QStringLiteral("F12")});
+    conferirAnimal(docs[0].numero, dataDemo, seq, lote, 1, correlacoes);
+    passo(QStringLiteral("02-registrado"));
+}
+
+// With a window manager: the lot picker and the date box open once each, and
+// after each closes the window takes the function keys and Enter again.
+TEST_F(OperadorX11, DialogosComGerenciadorDeJanelas)
+{
+    ASSERT_NO_FATAL_FAILURE(iniciarLeitorSerial());
+    ASSERT_NO_FATAL_FAILURE(iniciarEstacao(true));
+    const double lote = idLotePrimeiro();
+    const std::vector<Documento> docs = documentosDoLote(lote);
+    ASSERT_GE(docs.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(escolherLote());
+    ASSERT_NO_FATAL_FAILURE(alterarDataAbate(DataParaTexto(dataDemo)));
+    const int correlacoes = correlacionamentos();
+    const double seq = proximaSequencia(dataDemo);
+    teclas({QStringLiteral("F2")});
+    digitar(docs[0].numero);
+    teclas({QStringLiteral("Return"), QStringLiteral("F12")});
+    conferirAnimal(docs[0].numero, dataDemo, seq, lote, 1, correlacoes);
+    passo(QStringLiteral("02-registrado"));
+}
+
+} // namespace
