@@ -165,7 +165,7 @@ TEST_F(JanelaOperador, AcceptedEarTagGivesTheKeysBackToTheForm)
     const QDate data = t().edtDataAbate.data;
     const QString brinco = documentoDoLote();
     ASSERT_FALSE(brinco.isEmpty());
-    tecla(Atalho::F2);
+    // A keyboard terminal: the lot picker leaves the focus in the ear-tag field.
     ASSERT_EQ(t().foco, &t().edtBrinco);
     EXPECT_FALSE(t().KeyPreview);
     for (QChar c : brinco)
@@ -188,7 +188,7 @@ TEST_F(JanelaOperador, AcceptedEarTagGivesTheKeysBackToTheForm)
 TEST_F(JanelaOperador, EntryFieldSelectsItsTextOnFocus)
 {
     ASSERT_NO_FATAL_FAILURE(escolherLote());
-    tecla(Atalho::F2);
+    ASSERT_EQ(t().foco, &t().edtBrinco);
     auto *campo = qobject_cast<QLineEdit *>(janela->widget(t().edtBrinco));
     ASSERT_NE(campo, nullptr);
     QApplication::setActiveWindow(janela.get());
@@ -199,6 +199,7 @@ TEST_F(JanelaOperador, EntryFieldSelectsItsTextOnFocus)
     // The station writes "?" while the field has the focus: typing replaces it.
     e().ExecutarTratado([&] { t().edtBrinco.setTexto(QStringLiteral("?")); });
     janela->Renderizar();
+    ASSERT_EQ(campo->text(), QStringLiteral("?"));
     EXPECT_EQ(campo->selectedText(), QStringLiteral("?"));
     // Taking the focus again selects everything.
     campo->deselect();
@@ -214,7 +215,6 @@ TEST_F(JanelaOperador, KeyboardWedgeReadInTheEarTagField)
     ASSERT_NO_FATAL_FAILURE(escolherLote());
     const QString brinco = documentoDoLote(1);
     ASSERT_FALSE(brinco.isEmpty());
-    tecla(Atalho::F2);
     ASSERT_EQ(t().foco, &t().edtBrinco);
     ASSERT_FALSE(t().KeyPreview);
     for (QChar c : QStringLiteral("X") + brinco)
