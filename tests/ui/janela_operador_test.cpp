@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -265,6 +267,67 @@ TEST_F(JanelaOperador, RefusalStaysRedAfterThePanelsReset)
     EXPECT_EQ(t().lblMensagem.corFonte, Cor::Vermelho);
     janela->Renderizar();
     EXPECT_EQ(janela->widget(t().lblMensagem)->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+// A confirm that fails (here the label printer cannot be opened) is shown on
+// the main line in red, with its cause on the technical line; the station's
+// working state is over.
+TEST(JanelaFalha, ConfirmFailureIsRedOnTheMainLine)
+{
+    aplicacao();
+    teste::BancoDemoTeste banco;
+    teste::DialogosRoteiro dialogos;
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString ini = pasta.filePath(QStringLiteral("printer-ports.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray conteudo("[portas]\n");
+        for (const char *p : {"TSPRN", "PRN", "LPT1", "LPT2", "LPT3", "LPT4", "COM1", "COM2", "COM3", "COM4"})
+            conteudo += QByteArray(p) + "=" + pasta.filePath(QStringLiteral("sem-pasta/etiqueta.prn")).toUtf8() + "\n";
+        f.write(conteudo);
+    }
+    qputenv("RASTRO_PRINTER_PORTS", ini.toUtf8());
+    qputenv("ClientName", "ESTACAO01");
+    DefinirEmpresaSessao(banco.conexao(), 1);
+    for (const char *sql : {"DELETE FROM ORBIS_MAT.INTEGRACAO_RECURSO", "DELETE FROM ORBIS_MAT.INTEGRACAO_API"}) {
+        Consulta q(banco.conexao());
+        q.setSql(QString::fromLatin1(sql));
+        q.executar();
+    }
+    TJanelaEstacao janela(banco.conexao(), dialogos);
+    janela.PrepararExibicao();
+    TF_PontoControleRastreabilidade1 &e = janela.estacao();
+    dialogos.escolhasLote.push_back(0);
+    e.operacaoTela.atalhoAcionado = Atalho::F3;
+    e.ExecutarTratado([&] { e.ExecutarAtalho(); });
+    ASSERT_TRUE(e.operacaoTela.selecionouLoteAbate);
+    Consulta q(banco.conexao());
+    q.setSql(QStringLiteral(
+        "SELECT DISTINCT D.NUMERO_DIA FROM ORBIS_PEC.DIA D JOIN ORBIS_PEC.GTA G ON G.ID_GTA = D.ID_GTA "
+        "JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO "
+        "JOIN ORBIS_PEC.LOTE_ABATE_CURRAL C ON C.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO "
+        "WHERE C.ID_LOTE_ABATE = :LOTE AND LENGTH(D.NUMERO_DIA) = 16 "
+        "AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE R WHERE R.ID_DIA = D.ID_DIA) ORDER BY D.NUMERO_DIA"));
+    q.setFloat(QStringLiteral("LOTE"), e.RegistroAbate.idLoteAbate);
+    q.abrir();
+    ASSERT_FALSE(q.vazia());
+    e.operacaoTela.atalhoAcionado = Atalho::F2;
+    e.ExecutarTratado([&] { e.ProcessarCodigoLido(q.campo(QStringLiteral("NUMERO_DIA")).comoTexto()); });
+    ASSERT_TRUE(e.operacaoTela.leuBrinco) << e.tela.lblMensagem.caption.toStdString();
+    e.operacaoTela.atalhoAcionado = Atalho::F12;
+    e.ExecutarTratado([&] { e.ExecutarAtalho(); });
+    e.ExecutarTratado([&] { e.FinalizarEvento(); });
+    janela.Renderizar();
+    EXPECT_TRUE(e.tela.lblMensagemTecnica.caption.startsWith(QStringLiteral("Mensagem Técnica: ")))
+        << e.tela.lblMensagemTecnica.caption.toStdString();
+    EXPECT_EQ(e.tela.lblMensagem.corFonte, Cor::Vermelho) << e.tela.lblMensagem.caption.toStdString();
+    EXPECT_TRUE(e.tela.lblMensagem.caption.startsWith(QStringLiteral("REGISTRO NÃO GRAVADO!")))
+        << e.tela.lblMensagem.caption.toStdString();
+    EXPECT_FALSE(e.tela.ocupado);
+    EXPECT_EQ(e.tela.btnConfirma.caption, QStringLiteral("Confirma"));
+    qunsetenv("RASTRO_PRINTER_PORTS");
 }
 
 TEST(JanelaCores, MessagePanelContrast)
