@@ -601,17 +601,17 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
     case TTipoControle::Edit: {
         auto *l = static_cast<QLineEdit *>(w);
         auto &e = static_cast<TEdit &>(c);
+        // Only real changes: QLineEdit::setMaxLength sets the text again and
+        // so drops the selection on every rendering.
+        if (l->isReadOnly() != e.somenteLeitura)
+            l->setReadOnly(e.somenteLeitura);
+        if (const int maximo = e.tamanhoMaximo > 0 ? e.tamanhoMaximo : 32767; l->maxLength() != maximo)
+            l->setMaxLength(maximo);
         if (l->text() != e.texto()) {
             l->setText(e.texto());
             if (l->hasFocus())
                 l->selectAll(); // a text the station wrote is replaced by typing
         }
-        // Only what changed: setting the maximum length again resets the
-        // text, and with it the selection the station asked for.
-        if (l->isReadOnly() != e.somenteLeitura)
-            l->setReadOnly(e.somenteLeitura);
-        if (const int maximo = e.tamanhoMaximo > 0 ? e.tamanhoMaximo : 32767; l->maxLength() != maximo)
-            l->setMaxLength(maximo);
         aplicarCores(l, QPalette::Base, c.cor, c.corFonte);
         if (e.selecaoPendente) {
             l->selectAll();

@@ -57,16 +57,16 @@ public:
     // toolbar). The dock rules of TAlinhamento.
     static QHash<const TControle *, QRect> CalcularGeometria(const TTela &tela, int alturaBarra);
 
+    // Allowance for a window manager's frame when fitting the window to the
+    // screen's free area.
+    static constexpr int MargemMolduraLargura = 12;
+    static constexpr int MargemMolduraAltura = 36;
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
     void B_SairClick() override;
-
-    // Allowance for a window manager's frame when fitting the window to the
-    // screen's free area.
-    static constexpr int MargemMolduraLargura = 12;
-    static constexpr int MargemMolduraAltura = 36;
 
 private:
     void construir();

@@ -34,13 +34,13 @@ TJanelaPesquisaLote::TJanelaPesquisaLote(TF_PontoControlePesquisaLote &picker, Q
     setWindowTitle(picker.caption);
     B_Sair->setText(picker.captionB_Sair);
     B_Sair->setEnabled(picker.B_SairHabilitado);
-    B_Sair->setGeometry(0, 2, 100, 26);
+    B_Sair->setGeometry(0, 2, 150, 26);
     B_Ok = new QToolButton(ToolBar1);
     B_Ok->setObjectName(QStringLiteral("B_Ok"));
     B_Ok->setText(picker.captionB_Ok);
     B_Ok->setEnabled(picker.B_OkHabilitado);
     B_Ok->setAutoRaise(true);
-    B_Ok->setGeometry(100, 2, 100, 26);
+    B_Ok->setGeometry(150, 2, 120, 26);
     B_Ok->setFocusPolicy(Qt::NoFocus);
     connect(B_Ok, &QToolButton::clicked, this, [this] { B_OkClick(); });
 

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -165,7 +167,7 @@ TEST_F(JanelaOperador, AcceptedEarTagGivesTheKeysBackToTheForm)
     const QDate data = t().edtDataAbate.data;
     const QString brinco = documentoDoLote();
     ASSERT_FALSE(brinco.isEmpty());
-    tecla(Atalho::F2);
+    // A keyboard terminal: the lot picker leaves the focus in the ear-tag field.
     ASSERT_EQ(t().foco, &t().edtBrinco);
     EXPECT_FALSE(t().KeyPreview);
     for (QChar c : brinco)
@@ -188,7 +190,7 @@ TEST_F(JanelaOperador, AcceptedEarTagGivesTheKeysBackToTheForm)
 TEST_F(JanelaOperador, EntryFieldSelectsItsTextOnFocus)
 {
     ASSERT_NO_FATAL_FAILURE(escolherLote());
-    tecla(Atalho::F2);
+    ASSERT_EQ(t().foco, &t().edtBrinco);
     auto *campo = qobject_cast<QLineEdit *>(janela->widget(t().edtBrinco));
     ASSERT_NE(campo, nullptr);
     QApplication::setActiveWindow(janela.get());
@@ -199,6 +201,7 @@ TEST_F(JanelaOperador, EntryFieldSelectsItsTextOnFocus)
     // The station writes "?" while the field has the focus: typing replaces it.
     e().ExecutarTratado([&] { t().edtBrinco.setTexto(QStringLiteral("?")); });
     janela->Renderizar();
+    ASSERT_EQ(campo->text(), QStringLiteral("?"));
     EXPECT_EQ(campo->selectedText(), QStringLiteral("?"));
     // Taking the focus again selects everything.
     campo->deselect();
@@ -214,7 +217,6 @@ TEST_F(JanelaOperador, KeyboardWedgeReadInTheEarTagField)
     ASSERT_NO_FATAL_FAILURE(escolherLote());
     const QString brinco = documentoDoLote(1);
     ASSERT_FALSE(brinco.isEmpty());
-    tecla(Atalho::F2);
     ASSERT_EQ(t().foco, &t().edtBrinco);
     ASSERT_FALSE(t().KeyPreview);
     for (QChar c : QStringLiteral("X") + brinco)
@@ -265,6 +267,67 @@ TEST_F(JanelaOperador, RefusalStaysRedAfterThePanelsReset)
     EXPECT_EQ(t().lblMensagem.corFonte, Cor::Vermelho);
     janela->Renderizar();
     EXPECT_EQ(janela->widget(t().lblMensagem)->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+// A confirm that fails (here the label printer cannot be opened) is shown on
+// the main line in red, with its cause on the technical line; the station's
+// working state is over.
+TEST(JanelaFalha, ConfirmFailureIsRedOnTheMainLine)
+{
+    aplicacao();
+    teste::BancoDemoTeste banco;
+    teste::DialogosRoteiro dialogos;
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString ini = pasta.filePath(QStringLiteral("printer-ports.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray conteudo("[portas]\n");
+        for (const char *p : {"TSPRN", "PRN", "LPT1", "LPT2", "LPT3", "LPT4", "COM1", "COM2", "COM3", "COM4"})
+            conteudo += QByteArray(p) + "=" + pasta.filePath(QStringLiteral("sem-pasta/etiqueta.prn")).toUtf8() + "\n";
+        f.write(conteudo);
+    }
+    qputenv("RASTRO_PRINTER_PORTS", ini.toUtf8());
+    qputenv("ClientName", "ESTACAO01");
+    DefinirEmpresaSessao(banco.conexao(), 1);
+    for (const char *sql : {"DELETE FROM ORBIS_MAT.INTEGRACAO_RECURSO", "DELETE FROM ORBIS_MAT.INTEGRACAO_API"}) {
+        Consulta q(banco.conexao());
+        q.setSql(QString::fromLatin1(sql));
+        q.executar();
+    }
+    TJanelaEstacao janela(banco.conexao(), dialogos);
+    janela.PrepararExibicao();
+    TF_PontoControleRastreabilidade1 &e = janela.estacao();
+    dialogos.escolhasLote.push_back(0);
+    e.operacaoTela.atalhoAcionado = Atalho::F3;
+    e.ExecutarTratado([&] { e.ExecutarAtalho(); });
+    ASSERT_TRUE(e.operacaoTela.selecionouLoteAbate);
+    Consulta q(banco.conexao());
+    q.setSql(QStringLiteral(
+        "SELECT DISTINCT D.NUMERO_DIA FROM ORBIS_PEC.DIA D JOIN ORBIS_PEC.GTA G ON G.ID_GTA = D.ID_GTA "
+        "JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO "
+        "JOIN ORBIS_PEC.LOTE_ABATE_CURRAL C ON C.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO "
+        "WHERE C.ID_LOTE_ABATE = :LOTE AND LENGTH(D.NUMERO_DIA) = 16 "
+        "AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE R WHERE R.ID_DIA = D.ID_DIA) ORDER BY D.NUMERO_DIA"));
+    q.setFloat(QStringLiteral("LOTE"), e.RegistroAbate.idLoteAbate);
+    q.abrir();
+    ASSERT_FALSE(q.vazia());
+    e.operacaoTela.atalhoAcionado = Atalho::F2;
+    e.ExecutarTratado([&] { e.ProcessarCodigoLido(q.campo(QStringLiteral("NUMERO_DIA")).comoTexto()); });
+    ASSERT_TRUE(e.operacaoTela.leuBrinco) << e.tela.lblMensagem.caption.toStdString();
+    e.operacaoTela.atalhoAcionado = Atalho::F12;
+    e.ExecutarTratado([&] { e.ExecutarAtalho(); });
+    e.ExecutarTratado([&] { e.FinalizarEvento(); });
+    janela.Renderizar();
+    EXPECT_TRUE(e.tela.lblMensagemTecnica.caption.startsWith(QStringLiteral("Mensagem Técnica: ")))
+        << e.tela.lblMensagemTecnica.caption.toStdString();
+    EXPECT_EQ(e.tela.lblMensagem.corFonte, Cor::Vermelho) << e.tela.lblMensagem.caption.toStdString();
+    EXPECT_TRUE(e.tela.lblMensagem.caption.startsWith(QStringLiteral("REGISTRO NÃO GRAVADO!")))
+        << e.tela.lblMensagem.caption.toStdString();
+    EXPECT_FALSE(e.tela.ocupado);
+    EXPECT_EQ(e.tela.btnConfirma.caption, QStringLiteral("Confirma"));
+    qunsetenv("RASTRO_PRINTER_PORTS");
 }
 
 TEST(JanelaCores, MessagePanelContrast)

@@ -71,8 +71,8 @@ struct ServidorX {
 
     static ServidorX &instancia()
     {
-        static ServidorX s;
-        return s;
+        static ServidorX *s = new ServidorX; // ended by the test environment, never by a static destructor
+        return *s;
     }
 
     bool iniciar()
@@ -123,15 +123,25 @@ struct ServidorX {
         return true;
     }
 
-    ~ServidorX()
+    // Before the program ends (a Qt application must not outlive main).
+    void encerrar()
     {
         app.reset();
         if (xvfb) {
             xvfb->terminate();
-            xvfb->waitForFinished(3000);
+            if (!xvfb->waitForFinished(3000))
+                xvfb->kill();
+            xvfb->waitForFinished(1000);
+            xvfb.reset();
         }
     }
 };
+
+class AmbienteX : public testing::Environment {
+public:
+    void TearDown() override { ServidorX::instancia().encerrar(); }
+};
+testing::Environment *const ambienteXGlobal = testing::AddGlobalTestEnvironment(new AmbienteX);
 
 QProcessEnvironment ambienteX()
 {
