@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <sqlite3.h>
 #include <vector>
 
@@ -25,6 +26,15 @@ using namespace rastro::bancada;
 using rastro::teste::VfsContador;
 
 namespace {
+
+// The calling thread's CPU time in ms: what a step costs apart from waiting
+// (storage, other processes on a loaded machine).
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 double percentil(std::vector<double> v, double p)
 {
@@ -176,7 +186,7 @@ void BM_LinhaPorAnimal(benchmark::State &state)
     bool escolher = true;
     int lotesEscolhidos = 0;
     int animais = 0;
-    std::vector<double> leitura, confirmacao, base;
+    std::vector<double> leitura, confirmacao, base, leituraCpu, confirmacaoCpu;
     long syncsLeitura = 0, syncsConfirmacao = 0, syncsBase = 0;
     QElapsedTimer relogio;
 
@@ -204,15 +214,19 @@ void BM_LinhaPorAnimal(benchmark::State &state)
 
         const LoteBancada &l = lotes[lote];
         const qint64 abatidosAntes = e.RegistroAbate.quantidadeCbAbatidaLote.comoInteiro();
-        long s0 = VfsContador::syncs();
+        const long s0 = VfsContador::syncs();
+        double c0 = cpuMs();
         relogio.start();
         b.lerCodigo(l.documentos[documento]);
         leitura.push_back(double(relogio.nsecsElapsed()) / 1e6);
-        long s1 = VfsContador::syncs();
+        leituraCpu.push_back(cpuMs() - c0);
+        const long s1 = VfsContador::syncs();
+        c0 = cpuMs();
         relogio.start();
         b.lerCodigo(QStringLiteral("900000"));
         confirmacao.push_back(double(relogio.nsecsElapsed()) / 1e6);
-        long s2 = VfsContador::syncs();
+        confirmacaoCpu.push_back(cpuMs() - c0);
+        const long s2 = VfsContador::syncs();
         syncsLeitura += s1 - s0;
         syncsConfirmacao += s2 - s1;
         if (e.RegistroAbate.quantidadeCbAbatidaLote.comoInteiro() != abatidosAntes + 1) {
@@ -249,6 +263,10 @@ void BM_LinhaPorAnimal(benchmark::State &state)
     state.counters["leitura_p99_ms"] = percentil(leitura, 0.99);
     state.counters["confirma_p50_ms"] = percentil(confirmacao, 0.50);
     state.counters["confirma_p99_ms"] = percentil(confirmacao, 0.99);
+    state.counters["leitura_cpu_p50_ms"] = percentil(leituraCpu, 0.50);
+    state.counters["leitura_cpu_p99_ms"] = percentil(leituraCpu, 0.99);
+    state.counters["confirma_cpu_p50_ms"] = percentil(confirmacaoCpu, 0.50);
+    state.counters["confirma_cpu_p99_ms"] = percentil(confirmacaoCpu, 0.99);
     state.counters["base_p50_ms"] = percentil(base, 0.50);
     state.counters["base_p99_ms"] = percentil(base, 0.99);
     state.counters["confirma_base_p50"] = percentil(confirmacao, 0.50) / std::max(percentil(base, 0.50), 1e-9);
