@@ -190,7 +190,9 @@ void TF_PontoControleRastreabilidade1::ExecutarAtalho()
         MostrarRotulosLote();
         if (!r.idLoteAbate.isNull())
             CarregarCarimbos(r.idLoteAbate.comoNumero());
+        // The stamp belongs to the lot: neither the record nor the lookup keeps the previous one.
         r.id_recebimento_gado = Valor();
+        t.dblkCarimbo.limpar();
         break;
 
     case Atalho::F4: {

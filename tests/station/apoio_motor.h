@@ -29,6 +29,11 @@ inline std::string nomeMotor(Motor m)
     return m == Motor::Sqlite ? "Sqlite" : "Postgres";
 }
 
+inline void PrintTo(Motor m, std::ostream *os)
+{
+    *os << nomeMotor(m);
+}
+
 inline const auto motores = ::testing::Values(Motor::Sqlite, Motor::Postgres);
 
 inline std::string nomeDoMotor(const ::testing::TestParamInfo<Motor> &i)

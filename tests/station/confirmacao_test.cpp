@@ -55,6 +55,10 @@ struct CasoChecagem {
     int atalho;
     TPainel TTela::*painel; // the highlighted shortcut panel
 };
+void PrintTo(const CasoChecagem &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class ChecagensTabela : public ComMotorECaso<ChecagensTeste, CasoChecagem> {};
 
@@ -205,6 +209,10 @@ struct CasoResultado {
     std::function<void(TAnomalia &)> marcar;
     QString resultado;
 };
+void PrintTo(const CasoResultado &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class ResultadoTabela : public ComMotorECaso<ConfirmacaoTeste, CasoResultado> {};
 
@@ -272,6 +280,10 @@ struct CasoHistorico {
     QString resultado;
     std::vector<LinhaHistorico> linhas;
 };
+void PrintTo(const CasoHistorico &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class HistoricoTabela : public ComMotorECaso<ConfirmacaoTeste, CasoHistorico> {};
 
@@ -554,6 +566,10 @@ struct CasoFalhaTransacao {
     std::function<void(ConfirmacaoTeste &, TF_PontoControleRastreabilidade1 &, QString *mensagem)> preparar;
     std::function<void(TF_PontoControleRastreabilidade1 &)> corrigir;
 };
+void PrintTo(const CasoFalhaTransacao &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class FalhaTransacaoTabela : public ComMotorECaso<ConfirmacaoTeste, CasoFalhaTransacao> {
 public:

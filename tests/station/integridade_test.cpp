@@ -235,6 +235,11 @@ struct CasoLoteCheio {
     std::function<void(Estacao &)> confirmar;
 };
 
+void PrintTo(const CasoLoteCheio &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
 class LoteCheioTabela : public ComMotorECaso<DuasEstacoesTeste, CasoLoteCheio> {};
 
 // The lot's last head: both stations read an animal; the one that confirms
@@ -384,6 +389,12 @@ TEST_F(ProximoAnimalTeste, EspecieECarimboContinuamVisiveis)
     confirmar(QStringLiteral("BR6009"));
     EXPECT_EQ(colunaDoBrinco(QStringLiteral("BR6009"), QStringLiteral("ID_ESPECIE")).comoInteiro(), 1);
     EXPECT_EQ(colunaDoBrinco(QStringLiteral("BR6009"), QStringLiteral("ID_RECEBIMENTO_GADO")).comoInteiro(), 7);
+    // F3 (the picker cancelled): the stamp is the lot's; it goes from both.
+    e().operacaoTela.atalhoAcionado = Atalho::F3;
+    e().ExecutarTratado([&] { e().ExecutarAtalho(); });
+    EXPECT_TRUE(dialogos.erros.isEmpty()) << dialogos.erros.join(u'\n').toStdString();
+    EXPECT_TRUE(e().RegistroAbate.id_recebimento_gado.isNull());
+    EXPECT_TRUE(t().dblkCarimbo.chave.isNull());
 }
 
 // The chronology rule with the age band unknown (badge and age handled at
