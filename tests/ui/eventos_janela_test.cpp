@@ -194,6 +194,8 @@ struct CasoUmF12 {
     Qt::Key aceitaBrinco;
 };
 
+void PrintTo(const CasoUmF12 &c, std::ostream *os) { *os << c.nome; }
+
 class UmF12Janela : public EventosJanela, public testing::WithParamInterface<CasoUmF12> {};
 
 TEST_P(UmF12Janela, ConfirmaUmaVez)
