@@ -23,6 +23,9 @@ function(rastro_add_test name)
     ${T_ENV})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    # Case names come from the name generators (tests/support/nome_parametro.h),
+    # not from the bytes GoogleTest prints for a parameter.
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
