@@ -286,9 +286,8 @@ private:
                           "INFORMA_GENERO_PRIMEIRO_PONTO, TOLERANCIA_MES, UTILIZA_TOLERANCIA_DESCL_IDADE, INFORMAR_VEICULO_PONTO1, "
                           "EXIBIR_QUADRO_PONTO1, PONTO_DESCLASS_CRONOLOGIA, NAO_ALTERA_CLASSIF_PONTO_ANT, "
                           "CADASTRAR_GTA_LOTE_ABATE, ABATE_GENERO_NAO_NEGOCIADO";
-        // 1: labels printed here, lot picked by hand, automatic judgement with tolerance, species
-        // informed here (its registrations carry the species the slaughter correlation reads).
-        m_ins("ORBIS_PEC.PARAMETROS", par, {1, 0, 0, 1, "E", 1, 2, "DESCL. CANALETA", 0, 1, 1, 2, 1, 0, 1, "CAL", 0, 0, 1});
+        // 1: labels printed here, lot picked by hand, automatic judgement with tolerance.
+        m_ins("ORBIS_PEC.PARAMETROS", par, {1, 0, 0, 1, "E", 1, 2, "DESCL. CANALETA", 0, 1, 0, 2, 1, 0, 1, "CAL", 0, 0, 1});
         // 2: badge read here, schedule followed, species and stamp informed, RFID terminal.
         m_ins("ORBIS_PEC.PARAMETROS", par, {2, 1, 1, 1, "C", 2, 2, "DESCL. CANALETA", 1, 0, 1, nulo, 0, 1, 1, "CAL", 0, 0, 0});
         // 3: badge at control point #2, manual judgement, typification and quality here.

@@ -418,11 +418,6 @@ public:
     // The refusal of ConferirRegistroNaTransacao, with the messages the ear
     // tag's reading uses ("Lote Esgotado !", "Brinco já foi lido").
     void MostrarRecusaTransacao();
-    // The destination's chronology rule is applied at this point.
-    bool CronologiaAplicavel() const;
-    // After the age step: false (the age asked for) when the chronology rule
-    // applies and the age band is unknown.
-    bool ConferirIdadeCronologia();
     // "NR" for the lot's SB and NR pseudo-tags, "EX" for SB_EX, otherwise
     // "NE" when a judged anomaly disqualifies, else "EX".
     QString CalcularResultadoClassificacao() const;

@@ -143,11 +143,9 @@ void TF_PontoControleRastreabilidade1::btnConfirmaClick()
                 ValidarIdade();
             else
                 ResolverFaixaIdade();
-            // The chronology rule cannot judge an animal whose age band is
-            // unknown: the age is asked for, as a required field is.
-            // 4. - 14.
-            if (ConferirIdadeCronologia())
-                GravarRegistroAbate();
+            // 4. - 14. (The chronology rule does not judge an animal whose
+            // age band is unknown: it is written without that motive.)
+            GravarRegistroAbate();
         } catch (...) {
             AtualizarSequenciasGeradas();
             throw;
@@ -234,28 +232,6 @@ bool TF_PontoControleRastreabilidade1::ConferirConfirmacao()
     if (valorIgual(p.informar_veiculo_ponto1, 1) && r.id_recebimento_gado.isNull())
         return recusar(MsgInformeCarimbo, Cor::Vermelho, Atalho::F10);
     return true;
-}
-
-bool TF_PontoControleRastreabilidade1::CronologiaAplicavel() const
-{
-    const TDestino &d = RegistroAbate.destino;
-    return valorIgual(Parametros.ponto_desclass_cronologia, "CAL") && valorIgual(d.exigenciaCronologia, 1)
-           && !d.motivoDesclassCronologia.isNull();
-}
-
-bool TF_PontoControleRastreabilidade1::ConferirIdadeCronologia()
-{
-    double inicio = 0;
-    if (!CronologiaAplicavel() || (!RegistroAbate.idade.faixaInicial.isNull()
-                                   && RegistroAbate.idade.faixaInicial.paraNumero(&inicio)))
-        return true;
-    // The same messages as the required age.
-    const QString codigo = tela.edtIdade.texto().trimmed();
-    MostrarMensagem(codigo.isEmpty() || IdadeCadastrada(codigo) ? MsgInformeIdade : MsgIdadeNaoCadastrada,
-                    Cor::Branco);
-    operacaoTela.atalhoAcionado = Atalho::F6;
-    DestacarAtalhos();
-    return false;
 }
 
 bool TF_PontoControleRastreabilidade1::ConferirRegistroNaTransacao()

@@ -364,8 +364,7 @@ void TF_PontoControleRastreabilidade1::ValidarIdade()
         && !d.motivoDesclassCronologia.isNull()) {
         const std::optional<double> inicio = numeroDe(r.idade.faixaInicial);
         const std::optional<double> maximo = numeroDe(d.mesMaximoCronologia);
-        // An unknown age band is not judged: the confirmation asks for the
-        // age before it writes (ConferirIdadeCronologia).
+        // An unknown age band is not judged (no chronology motive).
         if (!inicio || (maximo && *inicio < *maximo)) {
             a.cronologia.desclassificado = false;
             a.cronologia.siglaMotivo.clear();

@@ -267,15 +267,19 @@ void TJanelaEstacao::construir()
             m_previaEtiqueta->atualizar(m_estacao->ultimaEtiquetaImpressa, m_estacao->etiquetasImpressas);
     };
     m_estacao->fecharJanela = [this] { close(); };
-    // The working state shows at once (wait cursor, the message line
-    // repainted) without handling any pending input.
+    // The working state shows at once (wait cursor, the confirm button's
+    // caption) without handling any pending input and without a rendering of
+    // the whole screen, which comes once after the event.
     m_estacao->tela.aoMudarOcupado = [this] {
         if (m_estacao->tela.ocupado)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
             QApplication::restoreOverrideCursor();
-        Renderizar();
-        repaint();
+        TControle &botao = m_estacao->tela.btnConfirma;
+        if (QWidget *w = m_widgets.value(&botao)) {
+            renderizarControle(botao, w);
+            w->repaint();
+        }
     };
     connect(qApp, &QApplication::focusChanged, this, &TJanelaEstacao::tratarFoco);
 

@@ -302,12 +302,13 @@ TEST_F(Estacao, BarraDeFerramentasSemEspacoParaBotoesOcultos)
     t.btnLeitorRFID.visivel = false;
     t.ComLedRFID.visivel = false;
     e.OrganizarToolBar1();
+    // The visible buttons follow each other with no gap where a hidden one was.
     EXPECT_EQ(t.B_Sair.esquerda, 0);
-    EXPECT_EQ(t.B_CarregarGRF.esquerda, 65);
-    EXPECT_EQ(t.B_UltimaEtiqueta.esquerda, 65 + 90);
-    EXPECT_EQ(t.SpeedButton2.esquerda, 65 + 180);
-    EXPECT_EQ(t.SpeedButton1.esquerda, 65 + 270);
-    EXPECT_EQ(t.ComLed1.esquerda, 65 + 360);
+    EXPECT_EQ(t.B_CarregarGRF.esquerda, t.B_Sair.esquerda + t.B_Sair.largura);
+    EXPECT_EQ(t.B_UltimaEtiqueta.esquerda, t.B_CarregarGRF.esquerda + t.B_CarregarGRF.largura);
+    EXPECT_EQ(t.SpeedButton2.esquerda, t.B_UltimaEtiqueta.esquerda + t.B_UltimaEtiqueta.largura);
+    EXPECT_EQ(t.SpeedButton1.esquerda, t.SpeedButton2.esquerda + t.SpeedButton2.largura);
+    EXPECT_EQ(t.ComLed1.esquerda, t.SpeedButton1.esquerda + t.SpeedButton1.largura);
 }
 
 TEST_F(Estacao, FecharListasAceitaOItemDestacado)

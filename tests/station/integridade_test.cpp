@@ -399,8 +399,10 @@ TEST_F(ProximoAnimalTeste, EspecieECarimboContinuamVisiveis)
 
 // The chronology rule with the age band unknown (badge and age handled at
 // control point #2): the age is asked for, nothing is written.
-TEST_F(ProximoAnimalTeste, CronologiaSemFaixaPedeAIdade)
+TEST_F(ProximoAnimalTeste, CronologiaSemFaixaNaoJulga)
 {
+    // An animal whose age band is unknown is not judged by the chronology
+    // rule: it is written, without the rule's motive in its history.
     TF_PontoControleRastreabilidade1 &f = e();
     f.Parametros.ponto_desclass_cronologia = Valor(QStringLiteral("CAL"));
     f.RegistroAbate.destino.exigenciaCronologia = Valor(1);
@@ -408,19 +410,10 @@ TEST_F(ProximoAnimalTeste, CronologiaSemFaixaPedeAIdade)
     f.RegistroAbate.destino.motivoDesclassCronologia = Valor(QStringLiteral("CRONO"));
     prepararAnimal(QStringLiteral("BR6010"));
     t().edtIdade.setTexto(QString());
-    const qint64 antes = totalRegistros();
-    f.btnConfirmaClick();
-    EXPECT_EQ(t().lblMensagem.caption, QStringLiteral("Informe a IDADE para poder CONFIRMAR!"));
-    EXPECT_EQ(f.operacaoTela.atalhoAcionado, Atalho::F6);
-    EXPECT_EQ(totalRegistros(), antes);
-    // An age code no band has.
-    t().edtIdade.setTexto(QStringLiteral("77"));
-    f.btnConfirmaClick();
-    EXPECT_EQ(t().lblMensagem.caption, QStringLiteral("IDADE informada não cadastrada!!"));
-    EXPECT_EQ(totalRegistros(), antes);
-    // With a known age the animal is written.
-    t().edtIdade.setTexto(QStringLiteral("1"));
+    f.RegistroAbate.idade = TIdade();
     confirmar(QStringLiteral("BR6010"));
+    for (const LinhaHistorico &h : historico(colunaDoBrinco(QStringLiteral("BR6010"), QStringLiteral("ID_REGISTRO_ABATE")).comoInteiro()))
+        EXPECT_NE(h.motivo, QStringLiteral("CRONO"));
 }
 
 } // namespace

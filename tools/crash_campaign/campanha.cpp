@@ -433,10 +433,13 @@ int Campanha::executar()
                 i = *doLog.begin();
         }
     }
-    m_verificador = std::make_unique<Verificador>(referencia, identificadores, postgres);
+    // On both engines the integration log is written in a transaction of its
+    // own, so a kill inside the commit may leave an attempt's row without its
+    // registration: extra rows are allowed, missing ones are not.
+    m_verificador = std::make_unique<Verificador>(referencia, identificadores, true);
     // The run without kills is checked too: it must be clean on its own.
     {
-        Verificador proprio(referencia, identificadores, postgres);
+        Verificador proprio(referencia, identificadores, true);
         const QStringList a = proprio.verificar(referencia, QStringLiteral("execução sem quedas"), true);
         if (!a.isEmpty()) {
             for (const QString &l : a)
