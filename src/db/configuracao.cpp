@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTextStream>
 #include <QStandardPaths>
 
 namespace rastro {
@@ -24,6 +25,29 @@ void validarSenhaPapel(const QString &senha)
     if (!re.match(senha).hasMatch())
         throw Erro(QStringLiteral("A senha do papel ORBIS_USER configurada é inválida: use apenas letras, "
                                   "dígitos, _, $ e #."));
+}
+
+void lerArquivoIni(const QString &arquivo,
+                   const std::function<void(const QString &secao, const QString &chave, const QString &valor)> &linha)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream in(&f);
+    QString secao;
+    while (!in.atEnd()) {
+        const QString texto = in.readLine().trimmed();
+        if (texto.isEmpty() || texto.startsWith(u';') || texto.startsWith(u'#'))
+            continue;
+        if (texto.startsWith(u'[') && texto.endsWith(u']')) {
+            secao = texto.mid(1, texto.size() - 2).trimmed().toLower();
+            continue;
+        }
+        const qsizetype igual = texto.indexOf(u'=');
+        if (igual <= 0)
+            continue;
+        linha(secao, texto.left(igual).trimmed(), texto.mid(igual + 1).trimmed());
+    }
 }
 
 QString senhaPapelBanco()

@@ -2,6 +2,8 @@
 // Deployment settings of the module that are not in the database.
 #include <QString>
 
+#include <functional>
+
 namespace rastro {
 
 // The password of the database role ORBIS_USER: environment variable
@@ -16,5 +18,12 @@ QString caminhoArquivoSenhaPapel();
 // password goes into the statement text and only a plain word is accepted (the
 // deployed passwords are capital letters and digits). Throws Erro otherwise.
 void validarSenhaPapel(const QString &senha);
+
+// Reads a small settings file of `[section]` and `key=value` lines (blank lines
+// and lines starting with ";" or "#" skipped), calling `linha` with the section
+// in lower case, the key and the value, both trimmed. A file that cannot be
+// opened gives no line.
+void lerArquivoIni(const QString &arquivo,
+                   const std::function<void(const QString &secao, const QString &chave, const QString &valor)> &linha);
 
 } // namespace rastro

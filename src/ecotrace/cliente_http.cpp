@@ -1,5 +1,7 @@
 #include "cliente_http.h"
 
+#include "configuracao.h"
+
 #include "db/log.h"
 
 #include <QCoreApplication>
@@ -45,24 +47,7 @@ ConfiguracaoEcotrace ConfiguracaoEcotrace::carregar()
 ConfiguracaoEcotrace ConfiguracaoEcotrace::carregar(const QString &arquivo)
 {
     ConfiguracaoEcotrace cfg;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return cfg;
-    QTextStream in(&f);
-    QString secao;
-    while (!in.atEnd()) {
-        const QString linha = in.readLine().trimmed();
-        if (linha.isEmpty() || linha.startsWith(u';') || linha.startsWith(u'#'))
-            continue;
-        if (linha.startsWith(u'[') && linha.endsWith(u']')) {
-            secao = linha.mid(1, linha.size() - 2).trimmed().toLower();
-            continue;
-        }
-        const qsizetype igual = linha.indexOf(u'=');
-        if (igual <= 0)
-            continue;
-        const QString chave = linha.left(igual).trimmed();
-        const QString valor = linha.mid(igual + 1).trimmed();
+    lerArquivoIni(arquivo, [&](const QString &secao, const QString &chave, const QString &valor) {
         if (secao == QLatin1String("tls") && chave.compare(QLatin1String("caBundle"), Qt::CaseInsensitive) == 0) {
             cfg.caBundle = valor;
         } else if (secao == QLatin1String("tempos")
@@ -72,7 +57,7 @@ ConfiguracaoEcotrace ConfiguracaoEcotrace::carregar(const QString &arquivo)
             if (ok && ms > 0)
                 cfg.tempoTentativaMs = ms;
         }
-    }
+    });
     return cfg;
 }
 

@@ -1,5 +1,7 @@
 #include "impressora.h"
 
+#include "configuracao.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -472,31 +474,15 @@ ConfiguracaoPortasImpressora ConfiguracaoPortasImpressora::carregar()
 ConfiguracaoPortasImpressora ConfiguracaoPortasImpressora::carregar(const QString &arquivo)
 {
     ConfiguracaoPortasImpressora cfg;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return cfg;
-    QTextStream in(&f);
-    QString secao;
-    while (!in.atEnd()) {
-        const QString linha = in.readLine().trimmed();
-        if (linha.isEmpty() || linha.startsWith(u';') || linha.startsWith(u'#'))
-            continue;
-        if (linha.startsWith(u'[') && linha.endsWith(u']')) {
-            secao = linha.mid(1, linha.size() - 2).trimmed().toLower();
-            continue;
-        }
-        const int igual = linha.indexOf(u'=');
-        if (igual <= 0)
-            continue;
-        const QString chave = linha.left(igual).trimmed();
-        QString valor = linha.mid(igual + 1).trimmed();
+    lerArquivoIni(arquivo, [&](const QString &secao, const QString &chave, const QString &lido) {
+        QString valor = lido;
         if (secao == QStringLiteral("portas")) {
             cfg.portas[chave.toUpper()] = valor;
         } else if (secao == QStringLiteral("tempos") || secao == QStringLiteral("rede")) {
             bool ok = false;
             const int ms = valor.toInt(&ok);
             if (!ok || ms <= 0)
-                continue;
+                return;
             if (chave.compare(QStringLiteral("tempoConexaoMs"), Qt::CaseInsensitive) == 0)
                 cfg.tempoConexaoMs = ms;
             else if (chave.compare(QStringLiteral("tempoEscritaMs"), Qt::CaseInsensitive) == 0)
@@ -509,7 +495,7 @@ ConfiguracaoPortasImpressora ConfiguracaoPortasImpressora::carregar(const QStrin
             if (!valor.isEmpty())
                 cfg.paginaCodigo = valor;
         }
-    }
+    });
     return cfg;
 }
 
