@@ -220,6 +220,8 @@ void BM_LinhaPorAnimal(benchmark::State &state)
         b.lerCodigo(l.documentos[documento]);
         leitura.push_back(double(relogio.nsecsElapsed()) / 1e6);
         leituraCpu.push_back(cpuMs() - c0);
+        // The species barcode (untimed; its syncs count with the reading).
+        b.informarEspecie();
         const long s1 = VfsContador::syncs();
         c0 = cpuMs();
         relogio.start();

@@ -63,6 +63,7 @@ void BM_RegistrarAnimal(benchmark::State &state)
         const LoteBancada &l = lotes[lote];
         const qint64 abatidosAntes = e.RegistroAbate.quantidadeCbAbatidaLote.comoInteiro();
         b.lerCodigo(l.documentos[documento]);
+        b.informarEspecie();
         b.lerCodigo(QStringLiteral("900000"));
         if (e.RegistroAbate.quantidadeCbAbatidaLote.comoInteiro() != abatidosAntes + 1) {
             const QString motivo = QStringLiteral("Animal %1 não registrado: %2 %3 %4")

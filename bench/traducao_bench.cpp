@@ -55,6 +55,7 @@ Colheita &colheita()
         b.lerCodigo(serialSisbov(l.documentos.first()));
         e.operacaoTela.atalhoAcionado = Atalho::F2;
         b.lerCodigo(l.documentos.first());
+        b.informarEspecie();
         b.lerCodigo(QStringLiteral("900000"));
         break;
     }

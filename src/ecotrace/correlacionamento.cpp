@@ -79,6 +79,28 @@ void EnviarCorrelacionamentoEcotrace(Conexao &conexao, const DadosCorrelacioname
     q.abrir();
     q.primeiro();
 
+    // No correlation row (a species that matches no ESPECIE_GADO row, a
+    // purchase order without rural property or supplier): a message of
+    // nulls and zeros would be accepted as a correlation. Nothing is sent;
+    // one failure row says why, and the registration is committed.
+    if (q.vazia()) {
+        cliente.Identificador = QStringLiteral("Registro de abate %1").arg(dados.idRegistroAbate.comoTexto());
+        try {
+            if (cliente.Recursos())
+                cliente.Recursos()->BuscarRecurso(QStringLiteral("EnviaCorrelacionamentoAbate"));
+        } catch (const std::exception &) {
+            // The row is logged without the resource's ids.
+        }
+        cliente.GravarLogIntegracao(
+            QStringLiteral("Problema com a geração do JSON em EnviaCorrelacionamentoAbateMETODO"),
+            TFMXEcoTrace::MontarJSONErro(
+                QStringLiteral("Correlacionamento não enviado: o registro de abate %1 do lote %2 não tem dados de "
+                               "correlacionamento (espécie não cadastrada, ou ordem de compra sem propriedade rural "
+                               "ou fornecedor).")
+                    .arg(dados.idRegistroAbate.comoTexto(), dados.idLoteAbate.comoTexto())));
+        return;
+    }
+
     cliente.Identificador = QStringLiteral("Lote %1 - Sequêncial %2")
                                 .arg(q.campo(QStringLiteral("nr_lote_abate")).comoTexto())
                                 .arg(q.campo(QStringLiteral("nr_sequencial")).comoInteiro());

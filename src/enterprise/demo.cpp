@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QVariant>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -127,6 +128,10 @@ const Especie especies[] = {
 // Age bands a gender may have (GENERO_IDADE); empty = any band.
 const std::vector<int> bandasGenero[7] = {{}, {2, 3, 4, 5}, {3, 4, 5}, {1, 2, 3}, {1, 2, 3}, {2, 3, 4, 5}, {}};
 const int mesesBanda[6][2] = {{0, 0}, {0, 12}, {13, 24}, {25, 36}, {37, 48}, {49, 240}};
+// Weighing classifications (CLASSIFICACAO_PESAGEM) cover the species 1 to N
+// of each company: company 1 has none for buffaloes, company 3 none for bulls
+// and buffaloes.
+const int ultimaEspecieClassificada[4] = {0, 5, 7, 4};
 
 struct Motivo {
     const char *sigla;
@@ -286,8 +291,9 @@ private:
                           "INFORMA_GENERO_PRIMEIRO_PONTO, TOLERANCIA_MES, UTILIZA_TOLERANCIA_DESCL_IDADE, INFORMAR_VEICULO_PONTO1, "
                           "EXIBIR_QUADRO_PONTO1, PONTO_DESCLASS_CRONOLOGIA, NAO_ALTERA_CLASSIF_PONTO_ANT, "
                           "CADASTRAR_GTA_LOTE_ABATE, ABATE_GENERO_NAO_NEGOCIADO";
-        // 1: labels printed here, lot picked by hand, automatic judgement with tolerance.
-        m_ins("ORBIS_PEC.PARAMETROS", par, {1, 0, 0, 1, "E", 1, 2, "DESCL. CANALETA", 0, 1, 0, 2, 1, 0, 1, "CAL", 0, 0, 1});
+        // 1: labels printed here, lot picked by hand, automatic judgement with tolerance, species
+        // informed here (its registrations carry the species the slaughter correlation reads).
+        m_ins("ORBIS_PEC.PARAMETROS", par, {1, 0, 0, 1, "E", 1, 2, "DESCL. CANALETA", 0, 1, 1, 2, 1, 0, 1, "CAL", 0, 0, 1});
         // 2: badge read here, schedule followed, species and stamp informed, RFID terminal.
         m_ins("ORBIS_PEC.PARAMETROS", par, {2, 1, 1, 1, "C", 2, 2, "DESCL. CANALETA", 1, 0, 1, nulo, 0, 1, 1, "CAL", 0, 0, 0});
         // 3: badge at control point #2, manual judgement, typification and quality here.
@@ -322,11 +328,9 @@ private:
         for (const Especie &e : especies)
             m_ins("ORBIS_PEC.ESPECIE_GADO", "ID_ESPECIE_GADO, DESCRICAO, SEXO, ID_GENERO, ATIVO",
                   {e.id, e.descricao, e.sexo, e.genero, e.ativo});
-        // Weighing classifications: company 1 has none for buffaloes, company 3 none for bulls and buffaloes.
         int idClass = 0;
-        const int ultimaEspecie[4] = {0, 5, 7, 4};
         for (int emp = 1; emp <= 3; ++emp)
-            for (int e = 1; e <= ultimaEspecie[emp]; ++e) {
+            for (int e = 1; e <= ultimaEspecieClassificada[emp]; ++e) {
                 m_ins("ORBIS_PEC.CLASSIFICACAO_PESAGEM",
                       "ID_CLASSIFICACAO_PESAGEM, CODIGO_EMPRESA, ID_ESPECIE_GADO, DESCRICAO, PESO_INICIAL, PESO_FINAL",
                       {++idClass, emp, e, QStringLiteral("%1 - PADRÃO").arg(QString::fromUtf8(especies[e - 1].descricao)),
@@ -857,6 +861,18 @@ void carregarConfiguracaoBasica(sqlite3 *db)
 QList<int> empresasDemo()
 {
     return {1, 2, 3};
+}
+
+int especieDemo(const QString &sexo, int codigoFaixa)
+{
+    for (const Especie &e : especies) {
+        if (!e.ativo || sexo != QLatin1String(e.sexo) || e.id > ultimaEspecieClassificada[1])
+            continue;
+        const std::vector<int> &bandas = bandasGenero[e.genero];
+        if (std::find(bandas.begin(), bandas.end(), codigoFaixa) != bandas.end())
+            return e.id;
+    }
+    return 0;
 }
 
 EstatisticaDemo carregarDadosDemo(sqlite3 *db, const OpcoesDemo &opcoes)

@@ -59,4 +59,11 @@ QString senhaEcotraceDemo(const OpcoesDemo &opcoes);
 // Codes of the demo companies (ORBIS_FIS.EMPRESA): 1, 2, 3.
 QList<int> empresasDemo();
 
+// A species (ID_ESPECIE_GADO) of the demo data that an animal of this sex
+// ("M" or "F") and age band code (1 to 5) may be registered as at company 1:
+// active, of the animal's sex, its gender allowing the band, with a weighing
+// classification. 0 when there is none (unknown sex or band). Drivers of the
+// demo station send it as the species command "G<id>".
+int especieDemo(const QString &sexo, int codigoFaixa);
+
 } // namespace rastro

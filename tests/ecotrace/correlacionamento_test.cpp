@@ -261,18 +261,21 @@ TEST_F(CorrelacionamentoTeste, UrlQueNaoEHttpDesfazSemTentar)
     EXPECT_EQ(registros(id), 0);
 }
 
-TEST_F(CorrelacionamentoTeste, SemLinhaDeCorrelacionamentoEnviaNulosEZeros)
+TEST_F(CorrelacionamentoTeste, SemLinhaDeCorrelacionamentoNadaEnviaERegistraOMotivo)
 {
-    // A registration whose species matches no row gives no correlation row.
+    // A registration whose species matches no row gives no correlation row:
+    // a message of nulls and zeros is not sent; one failure row says why and
+    // the registration is committed.
     const qint64 id = registrar(Valor());
     QString erro;
     ASSERT_TRUE(correlacionarEConfirmar(id, &erro)) << erro.toStdString();
-    const auto enviadas = correlacoes();
-    ASSERT_EQ(enviadas.size(), 1);
-    EXPECT_EQ(enviadas[0].corpo, "{\"v_dt_abate\":null,\"v_forn_cpf_cnpj\":\"\",\"v_forn_ie\":\"\",\"v_forn_nfes\":\"\","
-                                 "\"v_nr_lote_abate\":\"\",\"v_nr_sequencial\":0,\"v_nr_sequencial_final\":0,"
-                                 "\"v_nr_escala_abate\":0}");
-    EXPECT_EQ(lerLog(banco.conexao()).at(0).identificador, QStringLiteral("Lote  - Sequêncial 0"));
+    EXPECT_TRUE(correlacoes().isEmpty());
+    const auto log = lerLog(banco.conexao());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.at(0).identificador, QStringLiteral("Registro de abate %1").arg(id));
+    EXPECT_EQ(log.at(0).jsonEnvio, QStringLiteral("Problema com a geração do JSON em EnviaCorrelacionamentoAbateMETODO"));
+    EXPECT_TRUE(log.at(0).jsonRetorno.contains(QStringLiteral("espécie não cadastrada"))) << log.at(0).jsonRetorno.toStdString();
+    EXPECT_NE(log.at(0).situacao, QStringLiteral("Executada"));
 }
 
 TEST_F(CorrelacionamentoTeste, IntegracaoNaoConfigurada)

@@ -199,6 +199,33 @@ TEST_F(FrameRun, SemTelaRodaAEstacaoHeadlessEConfereComOBanco)
     EXPECT_EQ(s2.correlacionamentos, 1) << r2.saida.toStdString();
 }
 
+// A burst: every code of a lot (ear tag, species, "900000") written to the
+// reader line at once, lot after lot; every animal registered without a
+// further scan.
+TEST_F(FrameRun, RajadaRegistraTodosSemOutraLeitura)
+{
+    const Resultado r = run({QStringLiteral("--headless"), QStringLiteral("--rajada"), QStringLiteral("--animais"),
+                             QStringLiteral("60")},
+                            ambiente);
+    ASSERT_TRUE(r.terminou) << r.saida.toStdString();
+    EXPECT_EQ(r.codigo, 0) << r.saida.toStdString();
+    static const QRegularExpression rajada(QStringLiteral(
+        "Rajada no lote (\\S+): (\\d+) animais, (\\d+) registrados sem leitura extra"));
+    int animais = 0, lotes = 0;
+    for (auto it = rajada.globalMatch(r.saida); it.hasNext();) {
+        const auto m = it.next();
+        ++lotes;
+        animais += m.captured(2).toInt();
+        EXPECT_EQ(m.captured(3), m.captured(2)) << m.captured(0).toStdString();
+    }
+    EXPECT_EQ(animais, 60) << r.saida.toStdString();
+    EXPECT_GE(lotes, 2) << "a burst per lot, F3 between them";
+    static const QRegularExpression resumo(QStringLiteral(
+        "Resumo: 60 animais alimentados, 60 registrados, 0 recusados; 60 etiquetas; 60 correlacionamentos enviados, "
+        "0 com falha; [\\d.]+ ms por animal, [\\d.]+ animais/s; no banco: 60 novos registros nos lotes "));
+    EXPECT_TRUE(resumo.match(r.saida).hasMatch()) << r.saida.toStdString();
+}
+
 TEST_F(FrameRun, PortaConfiguradaOcupadaEhRecusadaAntesDeComecar)
 {
     // Another program listening on the port the settings name.

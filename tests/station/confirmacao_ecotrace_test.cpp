@@ -69,6 +69,23 @@ TEST_F(CorrelacionamentoEstacaoTeste, CorrelacaoAceitaEConfirmada)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ORBIS_MAT.INTEGRACAO_LOG WHERE SITUACAO = 'Executada'")).comoInteiro(), 1);
 }
 
+TEST_F(CorrelacionamentoEstacaoTeste, CorrelacaoSemLinhaNaoEnviaERegistraOMotivo)
+{
+    // No species: the correlation's statement finds no row.
+    prepararAnimal(QStringLiteral("BR5003"));
+    e().RegistroAbate.especie.idEspecieGado = Valor();
+    e().btnConfirmaClick();
+
+    EXPECT_EQ(t().lblMensagem.caption, QStringLiteral("CONFIRMADO!")) << t().lblMensagemTecnica.caption.toStdString();
+    ASSERT_EQ(registrosDoBrinco(QStringLiteral("BR5003")), 1);
+    EXPECT_TRUE(correlacoes().isEmpty()) << "a message of nulls and zeros went out";
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ORBIS_MAT.INTEGRACAO_LOG")).comoInteiro(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ORBIS_MAT.INTEGRACAO_LOG WHERE SITUACAO = 'Executada'")).comoInteiro(), 0);
+    const QString retorno = valor(QStringLiteral("SELECT JSON_RETORNO FROM ORBIS_MAT.INTEGRACAO_LOG")).comoTexto();
+    EXPECT_TRUE(retorno.contains(QStringLiteral("não tem dados de correlacionamento"))) << retorno.toStdString();
+    EXPECT_TRUE(retorno.contains(QStringLiteral("espécie não cadastrada"))) << retorno.toStdString();
+}
+
 struct CasoFalhaEcotrace {
     const char *nome;
     bool inalcancavel;   // nothing listens at the integration's address

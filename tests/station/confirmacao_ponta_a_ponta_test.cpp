@@ -110,6 +110,15 @@ TEST_F(PontaAPontaTeste, RegistraOLoteInteiro)
         e().ExecutarTratado([&] { e().ComDataPacketPacket(documentos[i]); });
         ASSERT_TRUE(e().operacaoTela.leuBrinco) << t().lblMensagem.caption.toStdString();
         ASSERT_TRUE(dialogos.erros.isEmpty()) << dialogos.erros.join(QStringLiteral(" | ")).toStdString();
+        // The species, informed at this point, with its command barcode: one
+        // the animal's sex and age band allow (males: NOVILHO PRECOCE up to
+        // band 3, BOI GORDO after; females: NOVILHA, VACA GORDA).
+        const bool macho = t().edtSexo.texto() == QLatin1String("M");
+        const bool jovem = t().edtIdade.texto().toInt() <= 3;
+        const int especie = macho ? (jovem ? 4 : 1) : (jovem ? 3 : 2);
+        e().ExecutarTratado([&] { e().ComDataPacketPacket(QStringLiteral("G%1").arg(especie)); });
+        ASSERT_EQ(e().RegistroAbate.especie.idEspecieGado.comoInteiro(), especie)
+            << t().edtSexo.texto().toStdString() << " " << t().edtIdade.texto().toStdString();
         // F12 as the reader line sends it: the command barcode "900000".
         e().ExecutarTratado([&] { e().ComDataPacketPacket(QStringLiteral("900000")); });
         ASSERT_TRUE(dialogos.erros.isEmpty()) << dialogos.erros.join(QStringLiteral(" | ")).toStdString();
@@ -127,6 +136,7 @@ TEST_F(PontaAPontaTeste, RegistraOLoteInteiro)
         EXPECT_EQ(r.campo(QStringLiteral("CRACHA")).comoTexto(), QStringLiteral("%1").arg(sequencia, 4, 10, QLatin1Char('0')));
         EXPECT_FALSE(r.campo(QStringLiteral("SEXO")).isNull());
         EXPECT_FALSE(r.campo(QStringLiteral("ID_RACA")).isNull());
+        EXPECT_EQ(r.campo(QStringLiteral("ID_ESPECIE")).comoInteiro(), especie);
         EXPECT_FALSE(r.campo(QStringLiteral("RESULTADO_CLASSIFICACAO")).isNull());
         // Its label went to the printer.
         QFile etiqueta(e().Parametros.portaImpressora);

@@ -89,6 +89,11 @@ TEST(IdentificacaoDemo, UmAnimalDoBrincoAConfirmacao)
     EXPECT_FALSE(e.RegistroAbate.anomalias.sexo.desclassificado);
     e.ExecutarTratado([&] { e.ComDataPacketPacket(QStringLiteral("I") + codigoIdade.comoTexto()); });
     EXPECT_FALSE(e.RegistroAbate.anomalias.idade.desclassificado);
+    // The species, informed at this point: one the female's age band allows
+    // (NOVILHA up to band 3, VACA GORDA from band 3).
+    const int especie = codigoIdade.comoInteiro() <= 3 ? 3 : 2;
+    e.ExecutarTratado([&] { e.ComDataPacketPacket(QStringLiteral("G%1").arg(especie)); });
+    EXPECT_EQ(e.RegistroAbate.especie.idEspecieGado.comoInteiro(), especie) << e.tela.lblMensagem.caption.toStdString();
     EXPECT_TRUE(e.tela.btnConfirma.habilitado);
 
     // "900000": the confirm action registers the animal.

@@ -12,12 +12,14 @@
 #include "ui/janela_estacao.h"
 
 #include "db/consulta.h"
+#include "enterprise/demo.h"
 #include "frame/rotinas.h"
 #include "servico_ecotrace.h"
 #include "station/dialogos_roteiro.h"
 #include "support/banco_teste.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +69,7 @@ protected:
             "UPDATE ORBIS_PEC.PARAMETROS SET PONTO_LEITURA_CRACHA_RASTREAB = 2, METODO_IDENTIFICA_ANIMAL_ABATE = 'C', "
             "INFORMAR_VEICULO_PONTO1 = 0, INFORMA_GENERO_PRIMEIRO_PONTO = 0, OBRIGA_RACA_PRIMEIRO_PONTO = 0, "
             "NAO_ALTERA_CLASSIF_PONTO_ANT = 0, UTILIZA_SEQ_ESCALA_ABATE = 0 WHERE CODIGO_EMPRESA = 1"));
+        ajustarParametros();
         servico = std::make_unique<ServicoEcotrace>(CredenciaisEcotrace{
             QString(), banco.opcoes().usuarioEcotrace, senhaEcotraceDemo(banco.opcoes())});
         ASSERT_NE(servico->iniciar(0), 0);
@@ -105,6 +108,9 @@ protected:
         janela.reset();
         QApplication::processEvents();
     }
+
+    // A fixture's own parameters, before the station opens.
+    virtual void ajustarParametros() {}
 
     void executar(const QString &sql)
     {
@@ -305,6 +311,68 @@ TEST_F(EventosJanela, EntradasDuranteAConfirmacaoRodamDepoisEmOrdem)
     EXPECT_EQ(e().RegistroAbate.numeroBrinco, Valor(segundo));
     EXPECT_EQ(t().edtBrinco.texto(), segundo);
     EXPECT_EQ(static_cast<QLineEdit *>(janela->widget(t().edtBrinco))->text(), segundo);
+}
+
+} // namespace
+
+namespace {
+
+// ---- A burst from the reader line ---------------------------------------------------------------
+
+// The species informed here: each animal's ear tag, its species barcode and
+// "900000" arrive from the reader line in one burst.
+class RajadaJanela : public EventosJanela {
+protected:
+    void ajustarParametros() override
+    {
+        executar(QStringLiteral("UPDATE ORBIS_PEC.PARAMETROS SET INFORMA_GENERO_PRIMEIRO_PONTO = 1 WHERE CODIGO_EMPRESA = 1"));
+    }
+    // Unregistered documents of the lot with sex and age, and the species
+    // each one's sex and band allow.
+    std::vector<std::pair<QString, int>> animais(int n)
+    {
+        Consulta q(banco.conexao());
+        q.setSql(QStringLiteral(
+            "SELECT DISTINCT D.NUMERO_DIA, D.SEXO, I.CODIGO_IDADE FROM ORBIS_PEC.DIA D "
+            "JOIN ORBIS_PEC.GTA G ON G.ID_GTA = D.ID_GTA "
+            "JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO IT ON IT.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO "
+            "JOIN ORBIS_PEC.LOTE_ABATE_CURRAL C ON C.ID_ITEM_RECEBIMENTO_GADO = IT.ID_ITEM_RECEBIMENTO_GADO "
+            "JOIN ORBIS_PEC.IDADE I ON NVL(D.IDADE_MESES, TRUNC(MONTHS_BETWEEN(SYSDATE, D.DATA_NASCIMENTO))) "
+            "BETWEEN I.MESES_INICIO AND I.MESES_FIM "
+            "WHERE C.ID_LOTE_ABATE = :L AND D.SEXO IS NOT NULL AND LENGTH(D.NUMERO_DIA) = 16 "
+            "AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE R WHERE R.ID_DIA = D.ID_DIA) "
+            "ORDER BY D.NUMERO_DIA"));
+        q.setFloat(QStringLiteral("L"), Valor(dialogos.lote));
+        q.abrir();
+        std::vector<std::pair<QString, int>> r;
+        for (; !q.eof() && int(r.size()) < n; q.proximo())
+            r.emplace_back(q.campo(0).comoTexto(), especieDemo(q.campo(1).comoTexto(), int(q.campo(2).comoInteiro())));
+        return r;
+    }
+};
+
+TEST_F(RajadaJanela, TodosRegistradosSemOutraLeitura)
+{
+    const auto lista = animais(4);
+    ASSERT_EQ(lista.size(), 4u);
+    QByteArray rajada;
+    for (const auto &[brinco, especie] : lista) {
+        ASSERT_GT(especie, 0) << brinco.toStdString();
+        rajada += brinco.toLatin1() + "\rG" + QByteArray::number(especie) + "\r900000\r";
+    }
+    // A serial reader that ends each code with CR.
+    e().Leitores.ComDataPacket.setStringFim(QStringLiteral("\r"));
+    const qint64 antes = totalRegistros();
+    e().Leitores.ComDataPacket.receber(rajada);
+    QElapsedTimer relogio;
+    relogio.start();
+    while (totalRegistros() < antes + qint64(lista.size()) && relogio.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(dialogos.erros.isEmpty()) << dialogos.erros.join(u'\n').toStdString();
+    EXPECT_EQ(totalRegistros(), antes + qint64(lista.size()))
+        << t().lblMensagem.caption.toStdString() << " / " << t().lblMensagemTecnica.caption.toStdString();
+    for (const auto &[brinco, especie] : lista)
+        EXPECT_EQ(registrosDoBrinco(brinco), 1) << brinco.toStdString();
 }
 
 } // namespace

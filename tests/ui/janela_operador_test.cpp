@@ -6,6 +6,7 @@
 // the message panel's contrast and the window fitted to common screens.
 #include "ui/janela_estacao.h"
 
+#include "enterprise/demo.h"
 #include "frame/formato_data.h"
 #include "frame/rotinas.h"
 #include "station/dialogos_roteiro.h"
@@ -316,6 +317,10 @@ TEST(JanelaFalha, ConfirmFailureIsRedOnTheMainLine)
     e.operacaoTela.atalhoAcionado = Atalho::F2;
     e.ExecutarTratado([&] { e.ProcessarCodigoLido(q.campo(QStringLiteral("NUMERO_DIA")).comoTexto()); });
     ASSERT_TRUE(e.operacaoTela.leuBrinco) << e.tela.lblMensagem.caption.toStdString();
+    // The species company 1 informs here, one the animal allows.
+    const int especie = especieDemo(e.RegistroAbate.sexo.value.comoTexto(), int(e.RegistroAbate.idade.codigoFaixa.comoInteiro()));
+    e.ExecutarTratado([&] { e.ProcessarCodigoLido(QStringLiteral("G%1").arg(especie)); });
+    ASSERT_EQ(e.RegistroAbate.especie.idEspecieGado.comoInteiro(), especie) << e.tela.lblMensagem.caption.toStdString();
     e.operacaoTela.atalhoAcionado = Atalho::F12;
     e.ExecutarTratado([&] { e.ExecutarAtalho(); });
     e.ExecutarTratado([&] { e.FinalizarEvento(); });

@@ -10,6 +10,7 @@
 #include "db/conexao.h"
 #include "db/consulta.h"
 #include "db/erro.h"
+#include "enterprise/demo.h"
 #include "frame/formato_data.h"
 
 #include <QDate>
@@ -323,6 +324,24 @@ protected:
         ASSERT_NE(leitor, nullptr);
         leitor->write((codigo + QLatin1Char('\n')).toUtf8());
         leitor->waitForBytesWritten(2000);
+    }
+
+    // The species barcode from the serial reader: a species of the demo that
+    // the document's sex and age band (as the station reads them) allow.
+    void informarEspecie(const QString &numeroDia)
+    {
+        auto q_ = consulta(QStringLiteral(
+            "SELECT D.SEXO, I.CODIGO_IDADE FROM ORBIS_PEC.DIA D, ORBIS_PEC.IDADE I WHERE D.NUMERO_DIA = :N "
+            "AND NVL(D.IDADE_MESES, TRUNC(MONTHS_BETWEEN(SYSDATE, D.DATA_NASCIMENTO))) "
+            "BETWEEN I.MESES_INICIO AND I.MESES_FIM"));
+        Consulta &q = *q_;
+        q.setTexto(QStringLiteral("N"), Valor(numeroDia));
+        q.abrir();
+        ASSERT_FALSE(q.vazia()) << "documento sem idade: " << numeroDia.toStdString();
+        const int especie = especieDemo(q.campo(0).comoTexto(), q.campo(1).comoInteiro());
+        ASSERT_GT(especie, 0) << "nenhuma espécie para o documento " << numeroDia.toStdString();
+        lerNoLeitorSerial(QStringLiteral("G%1").arg(especie));
+        QThread::msleep(500);
     }
 
     void iniciarEstacao(bool gerenciadorJanelas = false)
@@ -670,6 +689,7 @@ TEST_F(OperadorX11, LinhaDoOperador)
     teclas({QStringLiteral("Return")});
     digitar(QStringLiteral("0105"));
     passo(QStringLiteral("03-digitos-soltos"));
+    ASSERT_NO_FATAL_FAILURE(informarEspecie(docs[0].numero));
     teclas({QStringLiteral("F12")});
     conferirAnimal(docs[0].numero, dataDemo, seq, lote, 1, correlacoes);
     passo(QStringLiteral("04-brinco-digitado"));
@@ -679,7 +699,9 @@ TEST_F(OperadorX11, LinhaDoOperador)
     seq = proximaSequencia(dataDemo);
     teclas({QStringLiteral("F2")});
     digitar(docs[1].numero);
-    teclas({QStringLiteral("Return"), QStringLiteral("F12")});
+    teclas({QStringLiteral("Return")});
+    ASSERT_NO_FATAL_FAILURE(informarEspecie(docs[1].numero));
+    teclas({QStringLiteral("F12")});
     conferirAnimal(docs[1].numero, dataDemo, seq, lote, 1, correlacoes);
     passo(QStringLiteral("05-brinco-sobre-texto"));
 
@@ -697,6 +719,7 @@ TEST_F(OperadorX11, LinhaDoOperador)
     seq = proximaSequencia(dataDemo);
     lerNoLeitorSerial(docs[2].numero);
     QThread::msleep(800);
+    ASSERT_NO_FATAL_FAILURE(informarEspecie(docs[2].numero));
     teclas({QStringLiteral("F7")});
     digitar(descricaoRaca.left(4).toLower(), 60);
     passo(QStringLiteral("06-raca-digitada"));
@@ -711,6 +734,7 @@ TEST_F(OperadorX11, LinhaDoOperador)
     seq = proximaSequencia(dataDemo);
     lerNoLeitorSerial(docs[3].numero);
     QThread::msleep(800);
+    ASSERT_NO_FATAL_FAILURE(informarEspecie(docs[3].numero));
     teclas({QStringLiteral("F7"), QStringLiteral("Down")});
     teclas({QStringLiteral("F12")});
     conferirAnimal(docs[3].numero, dataDemo, seq, lote, 0, correlacoes);
@@ -724,6 +748,7 @@ TEST_F(OperadorX11, LinhaDoOperador)
     teclas({QStringLiteral("F2")});
     leituraTeclado(docs[4].numero);
     passo(QStringLiteral("09-leitura-teclado"));
+    ASSERT_NO_FATAL_FAILURE(informarEspecie(docs[4].numero));
     teclas({QStringLiteral("F12")});
     conferirAnimal(docs[4].numero, dataDemo, seq, lote, -1, correlacoes);
     passo(QStringLiteral("10-leitura-teclado-f12"));
@@ -733,6 +758,7 @@ TEST_F(OperadorX11, LinhaDoOperador)
     correlacoes = correlacionamentos();
     seq = proximaSequencia(dataDemo);
     leituraTeclado(docs[5].numero);
+    ASSERT_NO_FATAL_FAILURE(informarEspecie(docs[5].numero));
     lerNoLeitorSerial(QStringLiteral("900000"));
     conferirAnimal(docs[5].numero, dataDemo, seq, lote, -1, correlacoes);
     passo(QStringLiteral("11-comando-900000"));
@@ -757,6 +783,7 @@ TEST_F(OperadorX11, LinhaDoOperador)
     seq = proximaSequencia(outra);
     lerNoLeitorSerial(docs[6].numero);
     QThread::msleep(800);
+    ASSERT_NO_FATAL_FAILURE(informarEspecie(docs[6].numero));
     teclas({QStringLiteral("F12")});
     conferirAnimal(docs[6].numero, outra, seq, lote, 0, correlacoes);
     passo(QStringLiteral("15-data-alterada-f12"));
@@ -770,6 +797,7 @@ TEST_F(OperadorX11, EscalaDeAbateLogoAposAbrir)
     auto u_ = consulta(QStringLiteral("UPDATE ORBIS_PEC.PARAMETROS SET UTILIZA_SEQ_ESCALA_ABATE = 1 WHERE CODIGO_EMPRESA = 1"));
     Consulta &u = *u_;
     u.executar();
+    ASSERT_NO_FATAL_FAILURE(iniciarLeitorSerial());
     ASSERT_NO_FATAL_FAILURE(iniciarEstacao());
     // The lot the schedule selects: the first of the day.
     const double lote = idLotePrimeiro();
@@ -782,7 +810,9 @@ TEST_F(OperadorX11, EscalaDeAbateLogoAposAbrir)
     passo(QStringLiteral("01-digitado-antes-de-F2"));
     teclas({QStringLiteral("F2")});
     digitar(docs[0].numero);
-    teclas({QStringLiteral("Return"), QStringLiteral("F12")});
+    teclas({QStringLiteral("Return")});
+    ASSERT_NO_FATAL_FAILURE(informarEspecie(docs[0].numero));
+    teclas({QStringLiteral("F12")});
     conferirAnimal(docs[0].numero, dataDemo, seq, lote, 1, correlacoes);
     passo(QStringLiteral("02-registrado"));
 }
@@ -802,7 +832,9 @@ TEST_F(OperadorX11, DialogosComGerenciadorDeJanelas)
     const double seq = proximaSequencia(dataDemo);
     teclas({QStringLiteral("F2")});
     digitar(docs[0].numero);
-    teclas({QStringLiteral("Return"), QStringLiteral("F12")});
+    teclas({QStringLiteral("Return")});
+    ASSERT_NO_FATAL_FAILURE(informarEspecie(docs[0].numero));
+    teclas({QStringLiteral("F12")});
     conferirAnimal(docs[0].numero, dataDemo, seq, lote, 1, correlacoes);
     passo(QStringLiteral("02-registrado"));
 }

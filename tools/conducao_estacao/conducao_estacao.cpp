@@ -2,6 +2,7 @@
 
 #include "db/consulta.h"
 #include "db/erro.h"
+#include "enterprise/demo.h"
 #include "frame/rotinas.h"
 #include "station/pesquisa_lote.h"
 
@@ -110,6 +111,18 @@ bool EstacaoConduzida::escolherLote(qint64 lote)
 void EstacaoConduzida::lerCodigo(const QString &codigo)
 {
     e().ExecutarTratado([&] { e().ComDataPacketPacket(codigo); });
+}
+
+bool EstacaoConduzida::informarEspecie()
+{
+    TF_PontoControleRastreabilidade1 &s = e();
+    if (s.Parametros.informa_genero_primeiro_ponto.comoInteiro() != 1)
+        return true;
+    const int especie = especieDemo(s.RegistroAbate.sexo.value.comoTexto(), s.RegistroAbate.idade.codigoFaixa.comoInteiro());
+    if (especie == 0)
+        return false;
+    lerCodigo(QStringLiteral("G%1").arg(especie));
+    return true;
 }
 
 qint64 EstacaoConduzida::inteiro(const QString &sql)

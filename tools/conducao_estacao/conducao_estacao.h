@@ -58,6 +58,10 @@ public:
     bool escolherLote(qint64 lote);
     // A code as the serial reader delivers it.
     void lerCodigo(const QString &codigo);
+    // The species command of the animal on the screen ("G" and the demo
+    // species its sex and age band allow), when the station asks for the
+    // species; false when it asks and the animal has none.
+    bool informarEspecie();
     // The first column of the first row of a statement without parameters.
     qint64 inteiro(const QString &sql);
     // What the station shows after a refusal or a failure: the message

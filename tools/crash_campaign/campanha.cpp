@@ -78,6 +78,7 @@ int executarEstacao(const OpcoesEstacao &o)
                     break;
                 escrever(QStringLiteral("L ") + documento);
                 estacao.lerCodigo(documento);
+                estacao.informarEspecie();
                 escrever(QStringLiteral("C ") + documento);
                 estacao.lerCodigo(QStringLiteral("900000"));
                 if (e.RegistroAbate.quantidadeCbAbatidaLote.comoInteiro() != antes + 1) {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace rastro::campanha {
@@ -144,6 +145,22 @@ Estado lerEstado(Conexao &c, const QDate &data, qint64 logBase)
             l.situacao = texto(q.campo(2));
             l.inteira = !q.campo(1).isNull() && !q.campo(2).isNull() && !q.campo(3).isNull() && !q.campo(4).isNull();
             e.logs.push_back(l);
+        }
+        // A correlation whose statement found no row (an order without
+        // supplier or property) is logged under its registration's id, which
+        // differs from run to run: it counts under the identifier the
+        // registration's correlation would have had.
+        static const QRegularExpression semLinha(QStringLiteral("^Registro de abate (\\d+)$"));
+        for (LinhaLog &l : e.logs) {
+            const QRegularExpressionMatch m = semLinha.match(l.identificador);
+            if (!m.hasMatch())
+                continue;
+            const qint64 id = m.captured(1).toLongLong();
+            for (const Registro &r : e.registros)
+                if (r.id == id) {
+                    l.identificador = identificadorCorrelacao(c, r);
+                    break;
+                }
         }
     }
     e.maiorRegistro = inteiro(c, QStringLiteral("SELECT NVL(MAX(ID_REGISTRO_ABATE), 0) FROM ORBIS_PEC.REGISTRO_ABATE"));

@@ -2,6 +2,7 @@
 
 #include "conexao.h"
 #include "consulta.h"
+#include "demo.h"
 
 namespace rastro::headless {
 
@@ -16,7 +17,7 @@ QDate diaAbateDemo(Conexao &c)
     return v.isData() ? v.comoData() : QDate::fromString(v.comoTexto().left(10), Qt::ISODate);
 }
 
-LoteDemo escolherLoteDemo(Conexao &c, int empresa, const QDate &dia)
+LoteDemo escolherLoteDemo(Conexao &c, int empresa, const QDate &dia, bool maior)
 {
     Consulta q(c);
     q.setSql(QStringLiteral(
@@ -25,7 +26,7 @@ LoteDemo escolherLoteDemo(Conexao &c, int empresa, const QDate &dia)
         "(SELECT COUNT(*) FROM ORBIS_PEC.REGISTRO_ABATE R WHERE R.ID_LOTE_ABATE = L.ID_LOTE_ABATE) REGISTRADOS "
         "FROM ORBIS_PEC.LOTE_ABATE L "
         "JOIN ORBIS_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO "
-        "WHERE O.CODIGO_EMPRESA = :EMPRESA AND L.DATA = :DIA ORDER BY 3, 1"));
+        "WHERE O.CODIGO_EMPRESA = :EMPRESA AND L.DATA = :DIA ORDER BY 3%1, 1").arg(maior ? QStringLiteral(" DESC") : QString()));
     q.setInteiro(QStringLiteral("EMPRESA"), empresa);
     q.setData(QStringLiteral("DIA"), Valor(dia));
     q.abrir();
@@ -56,6 +57,18 @@ LoteDemo escolherLoteDemo(Conexao &c, int empresa, const QDate &dia)
         return lote;
     }
     return {};
+}
+
+int especieDoDocumento(Conexao &c, const QString &numeroDia)
+{
+    Consulta q(c);
+    q.setSql(QStringLiteral("SELECT D.SEXO, I.CODIGO_IDADE FROM ORBIS_PEC.DIA D, ORBIS_PEC.IDADE I "
+                            "WHERE D.NUMERO_DIA = :N "
+                            "AND NVL(D.IDADE_MESES, TRUNC(MONTHS_BETWEEN(SYSDATE, D.DATA_NASCIMENTO))) "
+                            "BETWEEN I.MESES_INICIO AND I.MESES_FIM"));
+    q.setTexto(QStringLiteral("N"), Valor(numeroDia));
+    q.abrir();
+    return q.vazia() ? 0 : especieDemo(q.campo(0).comoTexto(), int(q.campo(1).comoInteiro()));
 }
 
 qint64 ultimoLogIntegracao(Conexao &c)

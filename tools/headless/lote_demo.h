@@ -24,8 +24,13 @@ struct LoteDemo {
 // The demo day stored in the database (main.RASTRO_BANCO).
 QDate diaAbateDemo(Conexao &c);
 
-// Null idLote when no lot qualifies.
-LoteDemo escolherLoteDemo(Conexao &c, int empresa, const QDate &dia);
+// Null idLote when no lot qualifies. The smallest qualifying lot, or with
+// `maior` the largest.
+LoteDemo escolherLoteDemo(Conexao &c, int empresa, const QDate &dia, bool maior = false);
+
+// The species command's id for a document's animal: a demo species its sex
+// and age band (as the station reads them) allow; 0 when there is none.
+int especieDoDocumento(Conexao &c, const QString &numeroDia);
 
 // The registration of a document, when there is one.
 struct RegistroDemo {

@@ -3,9 +3,11 @@
 // LibExit) that runs the real station window under Qt's offscreen platform,
 // feeds it from the reader-line simulator (rastro-reader-line) over a
 // pseudo-terminal and plays the operator: F3 and the lot in the picker, then
-// animal after animal the ear tag from the reader and the confirmation
-// barcode "900000". One progress line per animal, a closing summary checked
+// animal after animal the ear tag from the reader, the species barcode
+// where the company informs the species here, and the confirmation barcode
+// "900000". One progress line per animal, a closing summary checked
 // against the database, and a screenshot of the final window.
+#include "demo.h"
 #include "demo_host.h"
 #include "lote_demo.h"
 #include "modulo_host.h"
@@ -17,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -103,11 +106,17 @@ public:
         auto *e = janela ? janela->findChild<QLineEdit *>(QLatin1String(nome)) : nullptr;
         return e ? e->text() : QString();
     }
+    QString escolha(const char *nome) const
+    {
+        auto *c = janela ? janela->findChild<QComboBox *>(QLatin1String(nome)) : nullptr;
+        return c ? c->currentText() : QString();
+    }
     // What the operator sees change after an input was handled.
     QStringList estado() const
     {
         return {texto("lblMensagem"), texto("lblMensagemTecnica"), campo("edtBrinco"),
-                habilitado("btnConfirma") ? QStringLiteral("1") : QStringLiteral("0"), texto("lblDescricaoQtd")};
+                habilitado("btnConfirma") ? QStringLiteral("1") : QStringLiteral("0"), texto("lblDescricaoQtd"),
+                escolha("DBLkGenero")};
     }
     // "n - total" of the lot's counter.
     int abatidos() const { return texto("lblDescricaoQtd").section(u'-', 0, 0).trimmed().toInt(); }
@@ -226,8 +235,14 @@ int main(int argc, char **argv)
         QStringLiteral("descarregar-modulo-antes"),
         QStringLiteral("Ao final, descarrega o módulo antes de destruir o objeto de aplicação (a ordem de alguns "
                        "hosts; o módulo deve suportá-la)."));
+    const QCommandLineOption optRajada(
+        QStringLiteral("rajada"),
+        QStringLiteral("Envia de uma vez, sem esperar a tela, os códigos de cada lote (brinco, espécie e \"900000\" de "
+                       "cada animal), lote após lote (o maior primeiro, F3 entre eles), até --animais animais (padrão: "
+                       "um lote); mede os animais por segundo de cada rajada e confere que todos foram registrados "
+                       "sem leitura extra."));
     cli.addOptions({optBanco, optEcotrace, optEtiquetas, optAnimais, optCaptura, optEmpresa, optModulo, optLeitor,
-                    optDescarregarAntes});
+                    optDescarregarAntes, optRajada});
     if (!cli.parse(argumentos)) {
         erro(cli.errorText());
         return SaidaUso;
@@ -237,6 +252,7 @@ int main(int argc, char **argv)
         return SaidaOk;
     }
     const int empresa = cli.value(optEmpresa).toInt();
+    const bool rajada = cli.isSet(optRajada);
     const QString pastaEtiquetas = cli.value(optEtiquetas);
     const QString programa = rastro::host::caminhoPrograma(argumentos.value(0));
 
@@ -257,6 +273,7 @@ int main(int argc, char **argv)
 
     QString banco;
     LoteDemo lote;
+    QDate diaAbate;
     try {
         OpcoesBancoDemo opcoes;
         opcoes.urlEcotrace = cli.value(optEcotrace);
@@ -266,7 +283,8 @@ int main(int argc, char **argv)
         p.banco = banco;
         p.usuario = QStringLiteral("RASTRO");
         c.abrir(p);
-        lote = escolherLoteDemo(c, empresa, diaAbateDemo(c));
+        diaAbate = diaAbateDemo(c);
+        lote = escolherLoteDemo(c, empresa, diaAbate, rajada);
     } catch (const Erro &e) {
         erro(QStringLiteral("Banco de demonstração: %1").arg(e.mensagem()));
         return SaidaFalha;
@@ -278,8 +296,10 @@ int main(int argc, char **argv)
                  .arg(banco));
         return SaidaFalha;
     }
-    if (cli.isSet(optAnimais))
-        lote.brincos = lote.brincos.mid(0, qMax(0, cli.value(optAnimais).toInt()));
+    // With --rajada, --animais counts over every lot fed.
+    int alvoAnimais = cli.isSet(optAnimais) ? qMax(0, cli.value(optAnimais).toInt()) : int(lote.brincos.size());
+    if (!rajada)
+        lote.brincos = lote.brincos.mid(0, alvoAnimais);
 
     // The reader line: points this terminal's barcode reader at a fresh
     // pseudo-terminal and sends each line written to it.
@@ -334,6 +354,8 @@ int main(int argc, char **argv)
     std::vector<Animal> animais;
     int etiquetas = 0, correlacionamentos = 0, correlacionamentosFalhos = 0;
     qint64 msTotal = 0;
+    // The lots fed and their registrations before the run.
+    std::vector<std::pair<LoteDemo, qint64>> lotesAlimentados{{lote, lote.registrados}};
     OperadorDialogos operador;
     operador.numeroLote = lote.numeroLote;
     Tela tela;
@@ -347,21 +369,121 @@ int main(int argc, char **argv)
         p.banco = banco;
         p.usuario = QStringLiteral("RASTRO");
         leitura.abrir(p);
+        Consulta parametros(leitura);
+        parametros.setSql(QStringLiteral(
+            "SELECT INFORMA_GENERO_PRIMEIRO_PONTO FROM ORBIS_PEC.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
+        parametros.setInteiro(QStringLiteral("EMPRESA"), Valor(empresa));
+        parametros.abrir();
+        const bool informaGenero = parametros.campo(0).comoInteiro() == 1;
 
-        if (!tela.localizar()) {
-            erro(QStringLiteral("A janela da estação não apareceu."));
-            resultadoSaida = SaidaFalha;
-        } else {
-            // F3: the lot picker; the operator takes the lot's row.
+        // F3: the lot picker; the operator takes the lot's row.
+        auto escolherLote = [&](const QString &numeroLote) {
+            operador.numeroLote = numeroLote;
+            operador.escolheuLote = false;
             esperar([] { return false; }, 200);
             tela.tecla(Qt::Key_F3);
             if (!esperar([&] { return operador.escolheuLote && !QApplication::activeModalWidget(); }, 15000)) {
                 erro(QStringLiteral("O lote %1 não foi escolhido: %2")
-                         .arg(lote.numeroLote, operador.avisos.join(QStringLiteral("; "))));
+                         .arg(numeroLote, operador.avisos.join(QStringLiteral("; "))));
                 resultadoSaida = SaidaFalha;
             }
+        };
+        if (!tela.localizar()) {
+            erro(QStringLiteral("A janela da estação não apareceu."));
+            resultadoSaida = SaidaFalha;
+        } else {
+            escolherLote(lote.numeroLote);
         }
-        for (int i = 0; resultadoSaida == SaidaOk && i < lote.brincos.size(); ++i) {
+
+        // Bursts: every code of a lot written at once, as a line of readers
+        // delivers them when animals follow each other closely; the station
+        // must register all of them with no further scan.
+        for (int feitos = 0; rajada && resultadoSaida == SaidaOk && feitos < alvoAnimais;) {
+            if (feitos > 0) {
+                const LoteDemo proximo = escolherLoteDemo(leitura, empresa, diaAbate, true);
+                if (proximo.idLote == 0) {
+                    saida() << "Não há mais lotes da empresa com animais a registrar: " << feitos
+                            << " animais alimentados." << Qt::endl;
+                    alvoAnimais = feitos;
+                    break;
+                }
+                lotesAlimentados.emplace_back(proximo, proximo.registrados);
+                escolherLote(proximo.numeroLote);
+                if (resultadoSaida != SaidaOk)
+                    break;
+            }
+            const LoteDemo &l = lotesAlimentados.back().first;
+            const QStringList brincos = l.brincos.mid(0, alvoAnimais - feitos);
+            QByteArray codigos;
+            for (const QString &b : brincos) {
+                codigos += b.toLatin1() + '\n';
+                const int especie = informaGenero ? especieDoDocumento(leitura, b) : 0;
+                if (especie > 0)
+                    codigos += QByteArray::number(especie).prepend('G') + '\n';
+                codigos += "900000\n";
+            }
+            const QSet<QString> etiquetasAntes = arquivosEtiqueta(pastaEtiquetas);
+            const qint64 logAntes = ultimoLogIntegracao(leitura);
+            const int abatidosAntes = tela.abatidos();
+            const int esperados = abatidosAntes + int(brincos.size());
+            QElapsedTimer t;
+            t.start();
+            qint64 msUltimo = 0;
+            int ultimo = abatidosAntes;
+            linha.write(codigos);
+            // Until the lot's counter shows every animal, or nothing moved for 10 s.
+            esperar(
+                [&] {
+                    const int a = tela.abatidos();
+                    if (a != ultimo) {
+                        ultimo = a;
+                        msUltimo = t.elapsed();
+                    }
+                    return a >= esperados || t.elapsed() - msUltimo > 10000;
+                },
+                600000);
+            const qint64 ms = ultimo >= esperados ? msUltimo : t.elapsed();
+            msTotal += ms;
+            feitos += int(brincos.size());
+            int registradosLote = 0;
+            for (const QString &b : brincos) {
+                Animal a;
+                a.brinco = b;
+                a.registrado = lerRegistro(leitura, b, logAntes).existe;
+                a.ms = ms / qMax<qint64>(1, brincos.size());
+                if (!a.registrado)
+                    a.mensagem = QStringLiteral("não registrado");
+                registradosLote += a.registrado ? 1 : 0;
+                animais.push_back(a);
+            }
+            QSet<QString> novas;
+            esperar(
+                [&] {
+                    novas = arquivosEtiqueta(pastaEtiquetas) - etiquetasAntes;
+                    return pastaEtiquetas.isEmpty() || novas.size() >= registradosLote;
+                },
+                5000);
+            etiquetas += int(novas.size());
+            Consulta logs(leitura);
+            logs.setSql(QStringLiteral("SELECT SITUACAO FROM ORBIS_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_LOG > :ANTES"));
+            logs.setFloat(QStringLiteral("ANTES"), Valor(logAntes));
+            logs.abrir();
+            for (; !logs.eof(); logs.proximo())
+                ++(logs.campo(0).comoTexto() == QLatin1String("Executada") ? correlacionamentos : correlacionamentosFalhos);
+            saida() << QStringLiteral("Rajada no lote %1: %2 animais, %3 registrados sem leitura extra, em %4 ms "
+                                      "(%5 animais/s); a tela mostra %6 abatidos.")
+                           .arg(l.numeroLote)
+                           .arg(brincos.size())
+                           .arg(registradosLote)
+                           .arg(ms)
+                           .arg(ms > 0 ? 1000.0 * double(brincos.size()) / double(ms) : 0.0, 0, 'f', 1)
+                           .arg(tela.abatidos())
+                    << Qt::endl;
+            if (registradosLote < brincos.size())
+                break;
+        }
+
+        for (int i = 0; !rajada && resultadoSaida == SaidaOk && i < lote.brincos.size(); ++i) {
             Animal a;
             a.brinco = lote.brincos[i];
             const QSet<QString> antes = arquivosEtiqueta(pastaEtiquetas);
@@ -374,6 +496,16 @@ int main(int argc, char **argv)
             // station has handled it (whatever it showed).
             linha.write(a.brinco.toLatin1() + '\n');
             esperar([&] { return tela.estado() != antesDoBrinco; }, 10000);
+            // The species barcode, where the company informs it here: one
+            // the animal's sex and age band allow.
+            if (informaGenero) {
+                const int especie = rastro::especieDemo(tela.campo("edtSexo"), tela.campo("edtIdade").toInt());
+                if (especie > 0) {
+                    const QStringList antesDaEspecie = tela.estado();
+                    linha.write(QStringLiteral("G%1\n").arg(especie).toLatin1());
+                    esperar([&] { return tela.estado() != antesDaEspecie; }, 10000);
+                }
+            }
             const QStringList depoisDoBrinco = tela.estado();
             linha.write("900000\n");
             esperar([&] { return tela.abatidos() > abatidosAntes || tela.estado() != depoisDoBrinco; }, 15000);
@@ -444,15 +576,20 @@ int main(int argc, char **argv)
         for (const Animal &a : animais)
             registrados += a.registrado ? 1 : 0;
         const int recusados = int(animais.size()) - registrados;
-        Consulta q(leitura);
-        q.setSql(QStringLiteral("SELECT COUNT(*) FROM ORBIS_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = :L"));
-        q.setFloat(QStringLiteral("L"), Valor(lote.idLote));
-        q.abrir();
-        const qint64 noBanco = q.campo(0).comoInteiro() - lote.registrados;
+        qint64 noBanco = 0;
+        QStringList numerosLotes;
+        for (const auto &[l, antes] : lotesAlimentados) {
+            Consulta q(leitura);
+            q.setSql(QStringLiteral("SELECT COUNT(*) FROM ORBIS_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = :L"));
+            q.setFloat(QStringLiteral("L"), Valor(l.idLote));
+            q.abrir();
+            noBanco += q.campo(0).comoInteiro() - antes;
+            numerosLotes << l.numeroLote;
+        }
         const double msPorAnimal = animais.empty() ? 0.0 : double(msTotal) / double(animais.size());
         saida() << QStringLiteral("Resumo: %1 animais alimentados, %2 registrados, %3 recusados; %4 etiquetas; "
                                   "%5 correlacionamentos enviados, %6 com falha; %7 ms por animal, %8 animais/s; "
-                                  "no banco: %9 novos registros no lote %10.")
+                                  "no banco: %9 novos registros %10.")
                        .arg(animais.size())
                        .arg(registrados)
                        .arg(recusados)
@@ -462,11 +599,14 @@ int main(int argc, char **argv)
                        .arg(msPorAnimal, 0, 'f', 1)
                        .arg(msTotal > 0 ? 1000.0 * double(animais.size()) / double(msTotal) : 0.0, 0, 'f', 2)
                        .arg(noBanco)
-                       .arg(lote.numeroLote)
+                       .arg(numerosLotes.size() == 1
+                                ? QStringLiteral("no lote %1").arg(numerosLotes.first())
+                                : QStringLiteral("nos lotes %1").arg(numerosLotes.join(QStringLiteral(", "))))
                 << Qt::endl;
         for (const QString &a : operador.avisos)
             saida() << "Aviso: " << a << Qt::endl;
-        if (recusados > 0 || noBanco != registrados || int(animais.size()) != lote.brincos.size()) {
+        const int alimentar = rajada ? alvoAnimais : int(lote.brincos.size());
+        if (recusados > 0 || noBanco != registrados || int(animais.size()) != alimentar) {
             erro(QStringLiteral("Nem todo animal alimentado foi registrado."));
             resultadoSaida = SaidaFalha;
         }

@@ -209,9 +209,9 @@ struct ReaderRow {
 };
 
 // Points the terminal's reader in an embedded database at this line: the
-// reader's port becomes the line's device and its type "S"; the row's start
-// and end strings are returned so the codes go out framed as the station
-// expects them.
+// reader's port becomes the line's device and its type "S" (with CR as its
+// end string when the row has none); the row's start and end strings are
+// returned so the codes go out framed as the station expects them.
 bool configurarTerminal(const QString &banco, const QString &estacao, int empresa, int leitor,
                         const QString &dispositivo, ReaderRow *linha, QString *erro)
 {
@@ -240,15 +240,21 @@ bool configurarTerminal(const QString &banco, const QString &estacao, int empres
         }
         linha->inicio = q.campo(QStringLiteral("INICIO")).comoTexto().toLatin1();
         linha->fim = q.campo(QStringLiteral("FIM")).comoTexto().toLatin1();
+        // A serial reader ends every code (CR, as barcode readers do by
+        // default): without an end string, codes sent back to back could not
+        // be told apart.
+        if (linha->fim.isEmpty())
+            linha->fim = "\r";
 
         rastro::Consulta u(c);
         u.setSql(leitor == 2 ? QStringLiteral("update orbis_pcp.parametro_balanca set porta_leitor_2 = :porta, "
-                                              "tipo_leitor_2 = 'S', ativa_leitor_2 = 1 "
+                                              "tipo_leitor_2 = 'S', ativa_leitor_2 = 1, string_fim_leitor_2 = :fim "
                                               "where estacao = :estacao and codigo_empresa = :empresa")
                              : QStringLiteral("update orbis_pcp.parametro_balanca set porta_leitor = :porta, "
-                                              "tipo_leitor = 'S', terminal_sem_porta_serial = 0 "
+                                              "tipo_leitor = 'S', terminal_sem_porta_serial = 0, string_fim_leitor = :fim "
                                               "where estacao = :estacao and codigo_empresa = :empresa"));
         u.setTexto(QStringLiteral("porta"), dispositivo);
+        u.setTexto(QStringLiteral("fim"), QString::fromLatin1(linha->fim));
         u.setTexto(QStringLiteral("estacao"), estacao);
         u.setInteiro(QStringLiteral("empresa"), empresa);
         u.executar();
