@@ -4,7 +4,7 @@
 //   key, a confirmation);
 // - one F12, one confirmation, with the ear-tag field focused after the tag
 //   was accepted with F2 or Enter;
-// - the next tag typed after a confirmation replaces the "?" the field shows;
+// - the next tag typed after a confirmation replaces what the field shows;
 // - keys, a wedge code and a click that arrive while a confirmation waits on
 //   a stalled service are held and handled afterwards, in order.
 // ESTACAO01 is a keyboard terminal of a reader line (TIPO_LEITOR "L"): after
@@ -234,13 +234,11 @@ INSTANTIATE_TEST_SUITE_P(Tabela, UmF12Janela,
                                          CasoUmF12{"aceitoComEnter", Qt::Key_Return}),
                          [](const testing::TestParamInfo<CasoUmF12> &i) { return std::string(i.param.nome); });
 
-// After a confirmation the ear-tag field shows "?" selected: the next tag
-// typed replaces it (a rendering must not drop the selection).
-// Disabled: with the entry fields that select on focus and the focus checks
-// after every event, the offscreen window ends this sequence without the
-// selection although the X11 operator test sees it selected on a real
-// display; to be looked into.
-TEST_F(EventosJanela, DISABLED_BrincoDigitadoAposConfirmarSubstituiOCampo)
+// After a confirmation the next tag typed replaces what the ear-tag field
+// shows: the field is empty (its Enter handler clears it when it takes the
+// focus with no tag read) or its whole text is selected (a rendering must
+// not drop the selection).
+TEST_F(EventosJanela, BrincoDigitadoAposConfirmarSubstituiOCampo)
 {
     lerBrinco(QStringLiteral("90090011"));
     e().RegistroAbate.especie.idEspecieGado = Valor(1);
@@ -248,7 +246,10 @@ TEST_F(EventosJanela, DISABLED_BrincoDigitadoAposConfirmarSubstituiOCampo)
     ASSERT_EQ(t().lblMensagem.caption, QStringLiteral("CONFIRMADO!"));
     auto *campo = static_cast<QLineEdit *>(janela->widget(t().edtBrinco));
     ASSERT_EQ(QApplication::focusWidget(), campo);
-    EXPECT_EQ(campo->selectedText(), QStringLiteral("?"));
+    EXPECT_TRUE(campo->text().isEmpty() || campo->selectedText() == campo->text())
+        << "o campo mostra \"" << campo->text().toStdString() << "\" com \"" << campo->selectedText().toStdString()
+        << "\" selecionado";
+    EXPECT_EQ(campo->text(), t().edtBrinco.texto());
     digitar(QStringLiteral("90090012"));
     EXPECT_EQ(campo->text(), QStringLiteral("90090012"));
     EXPECT_EQ(t().edtBrinco.texto(), QStringLiteral("90090012"));
