@@ -6,7 +6,9 @@
 //   was accepted with F2 or Enter;
 // - the next tag typed after a confirmation replaces what the field shows;
 // - keys, a wedge code and a click that arrive while a confirmation waits on
-//   a stalled service are held and handled afterwards, in order.
+//   a stalled service are held and handled afterwards, in order;
+// - a burst from a serial reader (ear tag, species and "900000" of several
+//   animals in one read) registers every animal with no further scan.
 // ESTACAO01 is a keyboard terminal of a reader line (TIPO_LEITOR "L"): after
 // every confirmation attempt the ear-tag field takes the focus again.
 #include "ui/janela_estacao.h"
