@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
         pos += n;
         const QStringList pacotes = e.receber(pedaco);
         for (const QString &p : pacotes) {
-            RASTRO_FUZZ_EXIGIR(p.size() <= EmpacotadorPacotes::TamanhoMaximoBuffer);
+            // Only a buffer that reaches the limit without a complete packet
+            // is dropped: a packet completed by this chunk holds at most what
+            // was buffered before it (under the limit) and the chunk itself.
+            RASTRO_FUZZ_EXIGIR(p.size() < EmpacotadorPacotes::TamanhoMaximoBuffer + n);
             // A packet ends at the first end string after its start.
             if (!fim.isEmpty())
                 RASTRO_FUZZ_EXIGIR(!p.contains(fim));
