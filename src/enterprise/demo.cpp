@@ -1,5 +1,6 @@
 #include "demo.h"
 
+#include "db/consulta.h"
 #include "sqlite_util.h"
 
 #include <QHash>
@@ -861,6 +862,18 @@ void carregarConfiguracaoBasica(sqlite3 *db)
 QList<int> empresasDemo()
 {
     return {1, 2, 3};
+}
+
+int especieDemoDoDocumento(Conexao &c, const QString &numeroDia)
+{
+    Consulta q(c);
+    q.setSql(QStringLiteral("SELECT D.SEXO, I.CODIGO_IDADE FROM ORBIS_PEC.DIA D, ORBIS_PEC.IDADE I "
+                            "WHERE D.NUMERO_DIA = :N "
+                            "AND NVL(D.IDADE_MESES, TRUNC(MONTHS_BETWEEN(SYSDATE, D.DATA_NASCIMENTO))) "
+                            "BETWEEN I.MESES_INICIO AND I.MESES_FIM"));
+    q.setTexto(QStringLiteral("N"), Valor(numeroDia));
+    q.abrir();
+    return q.vazia() ? 0 : especieDemo(q.campo(0).comoTexto(), int(q.campo(1).comoInteiro()));
 }
 
 int especieDemo(const QString &sexo, int codigoFaixa)

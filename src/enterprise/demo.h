@@ -9,6 +9,8 @@ struct sqlite3;
 
 namespace rastro {
 
+class Conexao;
+
 struct OpcoesDemo {
     // The slaughter day the demo lots are scheduled for (today by default).
     QDate dataAbate = QDate::currentDate();
@@ -65,5 +67,10 @@ QList<int> empresasDemo();
 // classification. 0 when there is none (unknown sex or band). Drivers of the
 // demo station send it as the species command "G<id>".
 int especieDemo(const QString &sexo, int codigoFaixa);
+
+// The same for an identification document (ORBIS_PEC.DIA, by number): its
+// sex and the age band of its months as the station reads them (the months
+// given, else from the birth date to today). 0 when there is none.
+int especieDemoDoDocumento(Conexao &c, const QString &numeroDia);
 
 } // namespace rastro

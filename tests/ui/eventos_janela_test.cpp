@@ -336,12 +336,10 @@ protected:
     {
         Consulta q(banco.conexao());
         q.setSql(QStringLiteral(
-            "SELECT DISTINCT D.NUMERO_DIA, D.SEXO, I.CODIGO_IDADE FROM ORBIS_PEC.DIA D "
+            "SELECT DISTINCT D.NUMERO_DIA FROM ORBIS_PEC.DIA D "
             "JOIN ORBIS_PEC.GTA G ON G.ID_GTA = D.ID_GTA "
             "JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO IT ON IT.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO "
             "JOIN ORBIS_PEC.LOTE_ABATE_CURRAL C ON C.ID_ITEM_RECEBIMENTO_GADO = IT.ID_ITEM_RECEBIMENTO_GADO "
-            "JOIN ORBIS_PEC.IDADE I ON NVL(D.IDADE_MESES, TRUNC(MONTHS_BETWEEN(SYSDATE, D.DATA_NASCIMENTO))) "
-            "BETWEEN I.MESES_INICIO AND I.MESES_FIM "
             "WHERE C.ID_LOTE_ABATE = :L AND D.SEXO IS NOT NULL AND LENGTH(D.NUMERO_DIA) = 16 "
             "AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE R WHERE R.ID_DIA = D.ID_DIA) "
             "ORDER BY D.NUMERO_DIA"));
@@ -349,7 +347,7 @@ protected:
         q.abrir();
         std::vector<std::pair<QString, int>> r;
         for (; !q.eof() && int(r.size()) < n; q.proximo())
-            r.emplace_back(q.campo(0).comoTexto(), especieDemo(q.campo(1).comoTexto(), int(q.campo(2).comoInteiro())));
+            r.emplace_back(q.campo(0).comoTexto(), especieDemoDoDocumento(banco.conexao(), q.campo(0).comoTexto()));
         return r;
     }
 };

@@ -330,15 +330,7 @@ protected:
     // the document's sex and age band (as the station reads them) allow.
     void informarEspecie(const QString &numeroDia)
     {
-        auto q_ = consulta(QStringLiteral(
-            "SELECT D.SEXO, I.CODIGO_IDADE FROM ORBIS_PEC.DIA D, ORBIS_PEC.IDADE I WHERE D.NUMERO_DIA = :N "
-            "AND NVL(D.IDADE_MESES, TRUNC(MONTHS_BETWEEN(SYSDATE, D.DATA_NASCIMENTO))) "
-            "BETWEEN I.MESES_INICIO AND I.MESES_FIM"));
-        Consulta &q = *q_;
-        q.setTexto(QStringLiteral("N"), Valor(numeroDia));
-        q.abrir();
-        ASSERT_FALSE(q.vazia()) << "documento sem idade: " << numeroDia.toStdString();
-        const int especie = especieDemo(q.campo(0).comoTexto(), q.campo(1).comoInteiro());
+        const int especie = especieDemoDoDocumento(*conexao, numeroDia);
         ASSERT_GT(especie, 0) << "nenhuma espécie para o documento " << numeroDia.toStdString();
         lerNoLeitorSerial(QStringLiteral("G%1").arg(especie));
         QThread::msleep(500);

@@ -2,7 +2,6 @@
 
 #include "conexao.h"
 #include "consulta.h"
-#include "demo.h"
 
 namespace rastro::headless {
 
@@ -57,18 +56,6 @@ LoteDemo escolherLoteDemo(Conexao &c, int empresa, const QDate &dia, bool maior)
         return lote;
     }
     return {};
-}
-
-int especieDoDocumento(Conexao &c, const QString &numeroDia)
-{
-    Consulta q(c);
-    q.setSql(QStringLiteral("SELECT D.SEXO, I.CODIGO_IDADE FROM ORBIS_PEC.DIA D, ORBIS_PEC.IDADE I "
-                            "WHERE D.NUMERO_DIA = :N "
-                            "AND NVL(D.IDADE_MESES, TRUNC(MONTHS_BETWEEN(SYSDATE, D.DATA_NASCIMENTO))) "
-                            "BETWEEN I.MESES_INICIO AND I.MESES_FIM"));
-    q.setTexto(QStringLiteral("N"), Valor(numeroDia));
-    q.abrir();
-    return q.vazia() ? 0 : especieDemo(q.campo(0).comoTexto(), int(q.campo(1).comoInteiro()));
 }
 
 qint64 ultimoLogIntegracao(Conexao &c)

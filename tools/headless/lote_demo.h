@@ -28,10 +28,6 @@ QDate diaAbateDemo(Conexao &c);
 // `maior` the largest.
 LoteDemo escolherLoteDemo(Conexao &c, int empresa, const QDate &dia, bool maior = false);
 
-// The species command's id for a document's animal: a demo species its sex
-// and age band (as the station reads them) allow; 0 when there is none.
-int especieDoDocumento(Conexao &c, const QString &numeroDia);
-
 // The registration of a document, when there is one.
 struct RegistroDemo {
     bool existe = false;

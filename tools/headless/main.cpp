@@ -417,7 +417,7 @@ int main(int argc, char **argv)
             QByteArray codigos;
             for (const QString &b : brincos) {
                 codigos += b.toLatin1() + '\n';
-                const int especie = informaGenero ? especieDoDocumento(leitura, b) : 0;
+                const int especie = informaGenero ? rastro::especieDemoDoDocumento(leitura, b) : 0;
                 if (especie > 0)
                     codigos += QByteArray::number(especie).prepend('G') + '\n';
                 codigos += "900000\n";
