@@ -171,8 +171,12 @@ ResultadoTeclaNumEdit FiltrarTeclaNumEdit(const EstadoNumEdit &antes, QChar tecl
                 r.caracter = QChar();
                 return r;
             }
-            if (e.texto.size() - e.cursor > decimais)
+            if (e.texto.size() - e.cursor > decimais) {
+                // The text is set anew: the caret stays, a selection is gone.
                 e.texto.truncate(e.cursor + decimais);
+                e.inicioSelecao = e.cursor;
+                e.tamanhoSelecao = 0;
+            }
         }
         r.caracter = tecla;
         return r;

@@ -22,6 +22,8 @@ struct CasoBloco {
     bool confirmar;
 };
 
+void PrintTo(const CasoBloco &c, std::ostream *os) { *os << c.oracle; }
+
 class BlocoCommit : public ::testing::TestWithParam<CasoBloco> {};
 
 TEST_P(BlocoCommit, TraduzEMarcaAConfirmacao)

@@ -13,6 +13,8 @@ struct CasoTraducao {
     const char *parametros; // comma-separated
 };
 
+void PrintTo(const CasoTraducao &c, std::ostream *os) { *os << c.oracle; }
+
 class TraducaoSqlite : public ::testing::TestWithParam<CasoTraducao> {};
 
 TEST_P(TraducaoSqlite, TraduzComoEsperado)

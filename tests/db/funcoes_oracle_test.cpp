@@ -26,6 +26,8 @@ struct CasoFuncao {
     const char *esperado; // "<NULL>" for Null
 };
 
+void PrintTo(const CasoFuncao &c, std::ostream *os) { *os << c.expressao; }
+
 class FuncoesOracle : public ::testing::TestWithParam<CasoFuncao> {
 protected:
     static void SetUpTestSuite()

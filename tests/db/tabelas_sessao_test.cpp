@@ -14,6 +14,8 @@ struct CasoRedirecionamento {
     const char *sqlite; // and PostgreSQL with pg_temp for temp
 };
 
+void PrintTo(const CasoRedirecionamento &c, std::ostream *os) { *os << c.nome; }
+
 const CasoRedirecionamento casos[] = {
     {"Consulta", "SELECT NUMERO FROM ORBIS.CLAUSULA_IN WHERE CHAVE = ?", "SELECT NUMERO FROM temp.CLAUSULA_IN WHERE CHAVE = ?"},
     {"ComApelido", "SELECT C.NUMERO FROM ORBIS.CLAUSULA_IN C WHERE C.CHAVE = 10",

@@ -21,6 +21,8 @@ struct CasoConversao {
     QString esperado; // the member as written; empty: no member
 };
 
+void PrintTo(const CasoConversao &c, std::ostream *os) { *os << c.nome; }
+
 class ConversaoCampo : public ::testing::TestWithParam<CasoConversao> {};
 
 TEST_P(ConversaoCampo, ColunaEncontrada)
@@ -137,6 +139,8 @@ struct CasoLista {
     const TListaCampos &(*lista)();
     QStringList membros;
 };
+
+void PrintTo(const CasoLista &c, std::ostream *os) { *os << c.nome; }
 
 class ListaDeCampos : public ::testing::TestWithParam<CasoLista> {};
 

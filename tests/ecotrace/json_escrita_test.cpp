@@ -14,6 +14,8 @@ struct CasoEscape {
     QString esperado;
 };
 
+void PrintTo(const CasoEscape &c, std::ostream *os) { *os << c.nome; }
+
 class EscapeJson : public ::testing::TestWithParam<CasoEscape> {};
 
 TEST_P(EscapeJson, EscreveComoOServicoEspera)

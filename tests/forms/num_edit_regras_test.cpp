@@ -76,6 +76,8 @@ struct CasoTecla {
     bool bipe;
 };
 
+void PrintTo(const CasoTecla &c, std::ostream *os) { *os << c.nome; }
+
 class FiltroNumEdit : public testing::TestWithParam<CasoTecla> {};
 
 TEST_P(FiltroNumEdit, AplicaOsQuatroPassos)
@@ -117,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTecla{"backspace_com_decimais_cheias_apaga", "12,34", 5, 0, 0, QChar(0x08), 2, "12,3", 4, false},
         CasoTecla{"ctrl_c_com_decimais_cheias_nao_muda", "12,34", 5, 0, 0, QChar(0x03), 2, "12,34", 5, false},
         CasoTecla{"digito_com_selecao_substitui", "12,34", 3, 3, 2, QLatin1Char('7'), 2, "12,7", 4, false},
-        CasoTecla{"virgula_perto_do_fim_nao_corta", "123", 2, 0, 0, Virgula, 2, "12,3", 3, false}),
+        CasoTecla{"virgula_perto_do_fim_nao_corta", "123", 2, 0, 0, Virgula, 2, "12,3", 3, false},
+        // The cut drops a selection that reached past it; the separator goes in at the caret.
+        CasoTecla{"virgula_corta_e_desfaz_a_selecao", "12345", 2, 2, 3, Virgula, 1, "12,3", 3, false}),
     [](const testing::TestParamInfo<CasoTecla> &i) { return std::string(i.param.nome); });
 
 } // namespace

@@ -15,6 +15,8 @@ struct CasoGetParam {
     int esperado; // index of the record found, -1 for none
 };
 
+void PrintTo(const CasoGetParam &c, std::ostream *os) { *os << "\"" << c.procurado << "\""; }
+
 class LabelsGetParam : public ::testing::TestWithParam<CasoGetParam> {};
 
 TEST_P(LabelsGetParam, UpperCaseWithTheLocaleRules)

@@ -77,6 +77,8 @@ struct CasoDivisao {
     QStringList esperados;
 };
 
+void PrintTo(const CasoDivisao &c, std::ostream *os) { *os << c.nome; }
+
 class EmpacotadorDivisao : public ::testing::TestWithParam<CasoDivisao> {};
 
 TEST_P(EmpacotadorDivisao, QualquerDivisaoDaOMesmoResultado)

@@ -22,6 +22,8 @@ struct CasoParidade {
     TParidadePeriferico esperada;
 };
 
+void PrintTo(const CasoParidade &c, std::ostream *os) { *os << "\"" << c.texto.toStdString() << "\""; }
+
 class ConversaoParidade : public ::testing::TestWithParam<CasoParidade> {};
 
 TEST_P(ConversaoParidade, TextoParaParidade)
@@ -47,6 +49,8 @@ struct CasoFluxo {
     QString texto;
     TControleFluxo esperado;
 };
+
+void PrintTo(const CasoFluxo &c, std::ostream *os) { *os << "\"" << c.texto.toStdString() << "\""; }
 
 class ConversaoFluxo : public ::testing::TestWithParam<CasoFluxo> {};
 

@@ -353,6 +353,8 @@ struct CasoTela {
     bool cabe;
 };
 
+void PrintTo(const CasoTela &c, std::ostream *os) { *os << c.nome; }
+
 class JanelaAjuste : public testing::TestWithParam<CasoTela> {};
 
 TEST_P(JanelaAjuste, FitsWithoutCuttingAnything)
