@@ -219,6 +219,14 @@ TJanelaEstacao::~TJanelaEstacao()
     m_estacao->processarMensagens = nullptr;
     m_estacao->eventoConcluido = nullptr;
     m_estacao->fecharJanela = nullptr;
+    // The base class destroys the widgets next; a list closing or a signal
+    // sent on the way must no longer call back into this window.
+    for (ComboLookup *cb : findChildren<ComboLookup *>()) {
+        cb->aoAbrir = nullptr;
+        cb->aoFechar = nullptr;
+    }
+    for (QObject *o : findChildren<QObject *>())
+        QObject::disconnect(o, nullptr, this, nullptr);
 }
 
 void TJanelaEstacao::construir()
