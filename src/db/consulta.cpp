@@ -191,12 +191,25 @@ void Consulta::setParametro(const QString &nomeOriginal, TipoParametro tipo, con
     m_params.push_back({nome, tipo, v, true});
 }
 
+const SqlTraduzido &Consulta::traducao() const
+{
+    const Dialeto d = m_conexao.dialeto();
+    if (m_traducaoDoSql.isNull() || m_traducaoDoSql != m_sql || m_traducaoDialeto != d) {
+        SqlTraduzido t = traduzirSql(m_sql, d); // throws on a bad text: nothing is kept
+        t.sql = redirecionarTabelasSessao(t.sql, d);
+        m_traducao = std::move(t);
+        m_traducaoDialeto = d;
+        m_traducaoDoSql = m_sql.isNull() ? QStringLiteral("") : m_sql;
+    }
+    return m_traducao;
+}
+
 bool Consulta::preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos)
 {
     if (!m_conexao.aberta())
         throw ErroBanco(QStringLiteral("Conexão com o banco de dados não está aberta"));
-    const SqlTraduzido t = traduzirSql(m_sql, m_conexao.dialeto());
-    const QString sqlMotor = redirecionarTabelasSessao(t.sql, m_conexao.dialeto());
+    const SqlTraduzido &t = traducao();
+    const QString &sqlMotor = t.sql;
     *sqlFinal = sqlMotor;
     if (tiposExplicitos) {
         std::vector<TipoParametro> tipos;
@@ -334,7 +347,7 @@ int Consulta::executar()
         }
     });
     // A block that ends with COMMIT ends the open transaction, as on Oracle.
-    if (m_conexao.emTransacao() && traduzirSql(m_sql, m_conexao.dialeto()).confirmar)
+    if (m_conexao.emTransacao() && traducao().confirmar)
         m_conexao.confirmarTransacao();
     return n;
 }

@@ -3,6 +3,7 @@
 // connection's dialect, parameters bound by name with explicit types, rows
 // read into memory and columns read case-insensitively under the names
 // Oracle reports (unquoted names upper case).
+#include "dialeto.h"
 #include "valor.h"
 
 #include <QStringList>
@@ -92,6 +93,10 @@ private:
     bool preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos);
     void rodar(QSqlQuery &q, const std::function<void(QSqlQuery &)> &depois);
     void lerLinhas(QSqlQuery &q);
+    // The text translated for the connection's engine (session tables
+    // redirected), translated once per text and dialect: the station runs
+    // the same statements for every animal.
+    const SqlTraduzido &traducao() const;
 
     Conexao &m_conexao;
     QString m_sql;
@@ -104,6 +109,9 @@ private:
     std::vector<Param> m_params;
     mutable QString m_nomesDoSql;         // the text m_nomesParametros was read from
     mutable QStringList m_nomesParametros;
+    mutable QString m_traducaoDoSql;      // the text m_traducao was made from
+    mutable Dialeto m_traducaoDialeto = Dialeto::Oracle;
+    mutable SqlTraduzido m_traducao;      // its sql with the session tables redirected
     bool m_ativa = false;
     QStringList m_campos;
     std::vector<TipoCampo> m_tipos;
