@@ -6,6 +6,8 @@
 // anything else in the process.
 #include "ui/janela_estacao.h"
 
+#include "percentil.h"
+
 #include "db/consulta.h"
 #include "frame/rotinas.h"
 #include "station/dialogos_roteiro.h"
@@ -14,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 using namespace rastro;
 
@@ -92,10 +95,14 @@ void BM_JanelaLeituraBrinco(benchmark::State &state)
 {
     JanelaBancada &b = bancada();
     qint64 renderizacoes = 0, eventos = 0;
+    std::vector<double> ms;
+    QElapsedTimer relogio;
     for (auto _ : state) {
         const QString brinco = b.novoBrinco();
         const int antes = b.janela->renderizacoes();
+        relogio.start();
         b.pacote(brinco);
+        ms.push_back(double(relogio.nsecsElapsed()) / 1e6);
         renderizacoes += b.janela->renderizacoes() - antes;
         ++eventos;
         state.PauseTiming();
@@ -107,6 +114,8 @@ void BM_JanelaLeituraBrinco(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["renderizacoes_por_leitura"] = eventos ? double(renderizacoes) / double(eventos) : 0.0;
+    state.counters["leitura_p50_ms"] = rastro::bancada::percentil(ms, 0.50);
+    state.counters["leitura_p99_ms"] = rastro::bancada::percentil(ms, 0.99);
 }
 BENCHMARK(BM_JanelaLeituraBrinco)->Unit(benchmark::kMillisecond)->Iterations(100);
 
@@ -115,12 +124,16 @@ void BM_JanelaConfirmacao(benchmark::State &state)
 {
     JanelaBancada &b = bancada();
     qint64 renderizacoes = 0, eventos = 0;
+    std::vector<double> ms;
+    QElapsedTimer relogio;
     for (auto _ : state) {
         state.PauseTiming();
         b.pacote(b.novoBrinco());
         state.ResumeTiming();
         const int antes = b.janela->renderizacoes();
+        relogio.start();
         b.pacote(QStringLiteral("900000"));
+        ms.push_back(double(relogio.nsecsElapsed()) / 1e6);
         renderizacoes += b.janela->renderizacoes() - antes;
         ++eventos;
         if (b.e().tela.lblMensagem.caption != QLatin1String("CONFIRMADO!")) {
@@ -129,6 +142,8 @@ void BM_JanelaConfirmacao(benchmark::State &state)
         }
     }
     state.counters["renderizacoes_por_confirmacao"] = eventos ? double(renderizacoes) / double(eventos) : 0.0;
+    state.counters["confirma_p50_ms"] = rastro::bancada::percentil(ms, 0.50);
+    state.counters["confirma_p99_ms"] = rastro::bancada::percentil(ms, 0.99);
 }
 BENCHMARK(BM_JanelaConfirmacao)->Unit(benchmark::kMillisecond)->Iterations(100);
 

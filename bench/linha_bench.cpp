@@ -8,6 +8,7 @@
 // (registration, anomaly history, label use), inserted again with plain
 // statements in one transaction on the same connection, files and settings.
 #include "apoio_bancada.h"
+#include "percentil.h"
 #include "support/vfs_contador.h"
 
 #include "banco_enterprise.h"
@@ -34,15 +35,6 @@ double cpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double percentil(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = size_t(std::ceil(p * double(v.size()))) - 1;
-    return v[std::min(i, v.size() - 1)];
 }
 
 // One row read as it is stored, to be written again with other keys.
