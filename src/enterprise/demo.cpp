@@ -876,6 +876,25 @@ int especieDemoDoDocumento(Conexao &c, const QString &numeroDia)
     return q.vazia() ? 0 : especieDemo(q.campo(0).comoTexto(), int(q.campo(1).comoInteiro()));
 }
 
+QStringList documentosDemoPendentesDoLote(Conexao &c, qint64 idLote)
+{
+    Consulta q(c);
+    q.setSql(QStringLiteral(
+        "SELECT DISTINCT D.NUMERO_DIA FROM ORBIS_PEC.DIA D JOIN ORBIS_PEC.GTA G ON G.ID_GTA = D.ID_GTA "
+        "JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO "
+        "JOIN ORBIS_PEC.LOTE_ABATE_CURRAL C ON C.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO "
+        "WHERE C.ID_LOTE_ABATE = :L AND D.SEXO IS NOT NULL AND D.ID_RACA IS NOT NULL "
+        "AND (D.IDADE_MESES IS NOT NULL OR D.DATA_NASCIMENTO IS NOT NULL) "
+        "AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE R WHERE R.ID_DIA = D.ID_DIA) "
+        "ORDER BY D.NUMERO_DIA"));
+    q.setFloat(QStringLiteral("L"), Valor(double(idLote)));
+    q.abrir();
+    QStringList r;
+    for (; !q.eof(); q.proximo())
+        r << q.campo(0).comoTexto();
+    return r;
+}
+
 int especieDemo(const QString &sexo, int codigoFaixa)
 {
     for (const Especie &e : especies) {

@@ -73,4 +73,9 @@ int especieDemo(const QString &sexo, int codigoFaixa);
 // given, else from the birth date to today). 0 when there is none.
 int especieDemoDoDocumento(Conexao &c, const QString &numeroDia);
 
+// The numbers of a lot's unregistered identification documents that carry
+// sex, breed and age (birth date or months), in number order: the animals a
+// demo driver can register without asking for anything.
+QStringList documentosDemoPendentesDoLote(Conexao &c, qint64 idLote);
+
 } // namespace rastro

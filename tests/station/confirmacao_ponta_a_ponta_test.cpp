@@ -5,6 +5,7 @@
 // until the lot is complete.
 #include "confirmacao_apoio.h"
 
+#include "enterprise/demo.h"
 #include "frame/rotinas.h"
 
 #include <QFile>
@@ -66,21 +67,10 @@ protected:
         for (; !q.eof(); q.proximo()) {
             const qint64 lote = q.campo(0).comoInteiro();
             const qint64 cabecas = q.campo(1).comoInteiro();
-            Consulta d(conexao());
-            d.setSql(QStringLiteral(
-                "SELECT DISTINCT D.NUMERO_DIA FROM ORBIS_PEC.DIA D JOIN ORBIS_PEC.GTA G ON G.ID_GTA = D.ID_GTA "
-                "JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO "
-                "JOIN ORBIS_PEC.LOTE_ABATE_CURRAL C ON C.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO "
-                "WHERE C.ID_LOTE_ABATE = :L AND D.SEXO IS NOT NULL AND D.ID_RACA IS NOT NULL "
-                "AND (D.IDADE_MESES IS NOT NULL OR D.DATA_NASCIMENTO IS NOT NULL) "
-                "AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE R WHERE R.ID_DIA = D.ID_DIA) "
-                "ORDER BY D.NUMERO_DIA"));
-            d.setFloat(QStringLiteral("L"), Valor(lote));
-            d.abrir();
-            if (d.quantidade() < cabecas)
+            const QStringList pendentes = documentosDemoPendentesDoLote(conexao(), lote);
+            if (pendentes.size() < cabecas)
                 continue;
-            for (int i = 0; i < cabecas; ++i, d.proximo())
-                *documentos << d.campo(0).comoTexto();
+            *documentos << pendentes.mid(0, cabecas);
             return lote;
         }
         return 0;

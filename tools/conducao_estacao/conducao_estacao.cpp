@@ -54,24 +54,11 @@ std::vector<LoteConduzido> EstacaoConduzida::lotesDoDia()
         "WHERE O.CODIGO_EMPRESA = 1 AND L.DATA = :D ORDER BY L.SEQUENCIA, L.ID_LOTE_ABATE"));
     q.setData(QStringLiteral("D"), Valor(m_dataAbate));
     q.abrir();
-    Consulta d(m_conexao);
-    d.setSql(QStringLiteral(
-        "SELECT DISTINCT D.NUMERO_DIA FROM ORBIS_PEC.DIA D JOIN ORBIS_PEC.GTA G ON G.ID_GTA = D.ID_GTA "
-        "JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO "
-        "JOIN ORBIS_PEC.LOTE_ABATE_CURRAL C ON C.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO "
-        "WHERE C.ID_LOTE_ABATE = :L AND D.SEXO IS NOT NULL AND D.ID_RACA IS NOT NULL "
-        "AND (D.IDADE_MESES IS NOT NULL OR D.DATA_NASCIMENTO IS NOT NULL) "
-        "AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE R WHERE R.ID_DIA = D.ID_DIA) "
-        "ORDER BY D.NUMERO_DIA"));
     for (; !q.eof(); q.proximo()) {
         LoteConduzido l;
         l.id = q.campo(0).comoInteiro();
         l.cabecas = q.campo(1).comoInteiro();
-        d.fechar();
-        d.setFloat(QStringLiteral("L"), Valor(l.id));
-        d.abrir();
-        for (; !d.eof(); d.proximo())
-            l.documentos << d.campo(0).comoTexto();
+        l.documentos = documentosDemoPendentesDoLote(m_conexao, l.id);
         lotes.push_back(std::move(l));
     }
     return lotes;

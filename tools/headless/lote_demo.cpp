@@ -2,6 +2,7 @@
 
 #include "conexao.h"
 #include "consulta.h"
+#include "demo.h"
 
 namespace rastro::headless {
 
@@ -38,21 +39,10 @@ LoteDemo escolherLoteDemo(Conexao &c, int empresa, const QDate &dia, bool maior)
         const qint64 faltam = lote.cabecas - lote.registrados;
         if (faltam <= 0)
             continue;
-        Consulta d(c);
-        d.setSql(QStringLiteral(
-            "SELECT DISTINCT D.NUMERO_DIA FROM ORBIS_PEC.DIA D JOIN ORBIS_PEC.GTA G ON G.ID_GTA = D.ID_GTA "
-            "JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO "
-            "JOIN ORBIS_PEC.LOTE_ABATE_CURRAL C ON C.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO "
-            "WHERE C.ID_LOTE_ABATE = :L AND D.SEXO IS NOT NULL AND D.ID_RACA IS NOT NULL "
-            "AND (D.IDADE_MESES IS NOT NULL OR D.DATA_NASCIMENTO IS NOT NULL) "
-            "AND NOT EXISTS (SELECT 1 FROM ORBIS_PEC.REGISTRO_ABATE R WHERE R.ID_DIA = D.ID_DIA) "
-            "ORDER BY D.NUMERO_DIA"));
-        d.setFloat(QStringLiteral("L"), Valor(lote.idLote));
-        d.abrir();
-        if (d.quantidade() < faltam)
+        const QStringList documentos = documentosDemoPendentesDoLote(c, lote.idLote);
+        if (documentos.size() < faltam)
             continue;
-        for (qint64 i = 0; i < faltam; ++i, d.proximo())
-            lote.brincos << d.campo(0).comoTexto();
+        lote.brincos = documentos.mid(0, faltam);
         return lote;
     }
     return {};
