@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace rastro {
 
@@ -114,10 +115,26 @@ QString nomeDriver(Driver d)
     return {};
 }
 
+// The statements kept on a connection, by engine text. Bounded: statements
+// built with literal values would otherwise pile up; when full, the one
+// used longest ago (and not lent out) goes.
+struct Conexao::ComandosGuardados {
+    static constexpr int limite = 128;
+    struct Entrada {
+        std::unique_ptr<QSqlQuery> comando;
+        bool preparado = false;
+        bool emprestado = false;
+        quint64 ultimoUso = 0;
+    };
+    std::unordered_map<QString, Entrada> entradas;
+    quint64 relogio = 0;
+};
+
 // The name is unique in the process even when several copies of this layer
 // (the host's and the module's) share Qt's connection registry.
 Conexao::Conexao()
     : m_nome(QStringLiteral("rastro_%1_%2").arg(quintptr(this), 0, 16).arg(g_contador.fetchAndAddRelaxed(1)))
+    , m_comandos(std::make_unique<ComandosGuardados>())
 {
 }
 
@@ -249,6 +266,8 @@ void Conexao::abrir(const ParametrosConexao &p)
 
 void Conexao::fechar()
 {
+    // Kept statements go before the connection they were compiled on.
+    m_comandos->entradas.clear();
     if (!QSqlDatabase::contains(m_nome))
         return;
     {
@@ -293,6 +312,52 @@ void Conexao::desfazerTransacao()
     QSqlDatabase db = banco();
     if (!db.rollback())
         throw ErroBanco(QStringLiteral("Falha ao desfazer a transação: %1").arg(textoErro(db.lastError(), m_param.driver)));
+}
+
+QSqlQuery *Conexao::emprestarComando(const QString &sqlMotor, bool *preparado)
+{
+    if (m_param.driver != Driver::Sqlite || !aberta())
+        return nullptr;
+    auto &cache = *m_comandos;
+    auto it = cache.entradas.find(sqlMotor);
+    if (it == cache.entradas.end()) {
+        if (cache.entradas.size() >= ComandosGuardados::limite) {
+            auto velha = cache.entradas.end();
+            for (auto e = cache.entradas.begin(); e != cache.entradas.end(); ++e)
+                if (!e->second.emprestado && (velha == cache.entradas.end() || e->second.ultimoUso < velha->second.ultimoUso))
+                    velha = e;
+            if (velha == cache.entradas.end())
+                return nullptr;
+            cache.entradas.erase(velha);
+        }
+        ComandosGuardados::Entrada nova;
+        nova.comando = std::make_unique<QSqlQuery>(banco());
+        it = cache.entradas.emplace(sqlMotor, std::move(nova)).first;
+    } else if (it->second.emprestado) {
+        return nullptr;
+    }
+    ComandosGuardados::Entrada &e = it->second;
+    e.emprestado = true;
+    e.ultimoUso = ++cache.relogio;
+    *preparado = e.preparado;
+    e.preparado = true; // from here on the caller has prepared it, or gives it back to be dropped
+    return e.comando.get();
+}
+
+void Conexao::devolverComando(const QString &sqlMotor, bool manter)
+{
+    auto it = m_comandos->entradas.find(sqlMotor);
+    if (it == m_comandos->entradas.end())
+        return;
+    if (manter)
+        it->second.emprestado = false;
+    else
+        m_comandos->entradas.erase(it);
+}
+
+int Conexao::comandosGuardados() const
+{
+    return int(m_comandos->entradas.size());
 }
 
 void Conexao::executarDireto(const QString &sqlOracle)

@@ -7,6 +7,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QSqlQuery;
 
 namespace rastro {
 
@@ -58,10 +61,24 @@ public:
     // Runs one statement with no parameters and no result (DDL, set-up).
     void executarDireto(const QString &sqlOracle);
 
+    // SQLite: the statement of this engine text compiled once on this
+    // connection and run again with new values (the station runs the same
+    // statements for every animal; compiling them was most of its work).
+    // *preparado says whether it is compiled already; the caller prepares it
+    // otherwise. Null when that statement is lent out already (run a fresh
+    // one then) or on other engines. The caller resets it and gives it back
+    // with devolverComando (manter false drops it, after an error). Kept
+    // statements are dropped when the connection closes.
+    QSqlQuery *emprestarComando(const QString &sqlMotor, bool *preparado);
+    void devolverComando(const QString &sqlMotor, bool manter);
+    int comandosGuardados() const;
+
 private:
+    struct ComandosGuardados;
     QString m_nome;
     ParametrosConexao m_param;
     bool m_emTransacao = false;
+    std::unique_ptr<ComandosGuardados> m_comandos;
 };
 
 } // namespace rastro

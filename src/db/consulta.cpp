@@ -204,7 +204,7 @@ const SqlTraduzido &Consulta::traducao() const
     return m_traducao;
 }
 
-bool Consulta::preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos)
+bool Consulta::preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos, bool compilada)
 {
     if (!m_conexao.aberta())
         throw ErroBanco(QStringLiteral("Conexão com o banco de dados não está aberta"));
@@ -222,15 +222,18 @@ bool Consulta::preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos)
         }
         *sqlFinal = tiparParametrosPostgres(sqlMotor, tipos);
     }
-    q.setForwardOnly(true);
-    if (!q.prepare(*sqlFinal)) {
-        if (m_conexao.driver() == Driver::Postgres)
-            return false;
-        throw ErroBanco(textoErro(q.lastError()));
+    if (!compilada) {
+        q.setForwardOnly(true);
+        if (!q.prepare(*sqlFinal)) {
+            if (m_conexao.driver() == Driver::Postgres)
+                return false;
+            throw ErroBanco(textoErro(q.lastError()));
+        }
     }
     const Driver drv = m_conexao.driver();
     QStringList log;
     QStringList vistos;
+    int posicao = 0;
     for (const QString &nome : t.parametros) {
         const Param *p = nullptr;
         for (const auto &x : m_params)
@@ -273,7 +276,8 @@ bool Consulta::preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos)
                 q.bindValue(u':' + nome, v);
             vistos << nome;
         } else {
-            q.addBindValue(v);
+            // By position: a kept statement is bound again from the first.
+            q.bindValue(posicao++, v);
         }
         if (lcDb().isDebugEnabled())
             log << nome + u'=' + (v.isNull() ? QStringLiteral("NULL") : v.toString());
@@ -287,9 +291,33 @@ bool Consulta::preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos)
     return true;
 }
 
-void Consulta::rodar(QSqlQuery &q, const std::function<void(QSqlQuery &)> &depois)
+void Consulta::rodar(const std::function<void(QSqlQuery &)> &depois)
 {
     QString sql;
+    if (m_conexao.driver() == Driver::Sqlite) {
+        if (!m_conexao.aberta())
+            throw ErroBanco(QStringLiteral("Conexão com o banco de dados não está aberta"));
+        const QString sqlMotor = traducao().sql;
+        bool compilada = false;
+        if (QSqlQuery *guardado = m_conexao.emprestarComando(sqlMotor, &compilada)) {
+            // Reset after use either way: a kept statement holds no read
+            // snapshot or lock between runs.
+            try {
+                preparar(*guardado, &sql, false, compilada);
+                if (!guardado->exec())
+                    throw ErroBanco(textoErro(guardado->lastError()));
+                depois(*guardado);
+            } catch (...) {
+                guardado->finish();
+                m_conexao.devolverComando(sqlMotor, false);
+                throw;
+            }
+            guardado->finish();
+            m_conexao.devolverComando(sqlMotor, true);
+            return;
+        }
+    }
+    QSqlQuery q(m_conexao.banco());
     if (m_conexao.driver() != Driver::Postgres) {
         preparar(q, &sql, false);
         if (!q.exec())
@@ -338,9 +366,8 @@ void Consulta::rodar(QSqlQuery &q, const std::function<void(QSqlQuery &)> &depoi
 int Consulta::executar()
 {
     fechar();
-    QSqlQuery q(m_conexao.banco());
     int n = 0;
-    rodar(q, [&](QSqlQuery &r) {
+    rodar([&](QSqlQuery &r) {
         n = r.numRowsAffected();
         // A statement that returned rows (a translated procedure call) is drained.
         while (r.isSelect() && r.next()) {
@@ -355,8 +382,7 @@ int Consulta::executar()
 void Consulta::abrir()
 {
     fechar();
-    QSqlQuery q(m_conexao.banco());
-    rodar(q, [this](QSqlQuery &r) { lerLinhas(r); });
+    rodar([this](QSqlQuery &r) { lerLinhas(r); });
 }
 
 void Consulta::lerLinhas(QSqlQuery &q)

@@ -88,10 +88,11 @@ public:
     const std::vector<std::vector<Valor>> &linhas() const { return m_linhas; }
 
 private:
-    // Translates and prepares; false (PostgreSQL only) when the server
-    // refused to prepare, with the error left on the query.
-    bool preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos);
-    void rodar(QSqlQuery &q, const std::function<void(QSqlQuery &)> &depois);
+    // Translates and prepares (unless `compilada`: a kept statement of the
+    // same text), then binds the values; false (PostgreSQL only) when the
+    // server refused to prepare, with the error left on the query.
+    bool preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos, bool compilada = false);
+    void rodar(const std::function<void(QSqlQuery &)> &depois);
     void lerLinhas(QSqlQuery &q);
     // The text translated for the connection's engine (session tables
     // redirected), translated once per text and dialect: the station runs

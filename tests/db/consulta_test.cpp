@@ -135,3 +135,94 @@ TEST_F(ConsultaTeste, FalhaNoAposConectarFechaAConexao)
     EXPECT_THROW(x.abrir(p), ErroBanco);
     EXPECT_FALSE(x.aberta());
 }
+
+// Statements kept compiled on the connection (SQLite) and run again with new
+// values: each run must behave as a freshly prepared one.
+namespace {
+QStringList g_avisosSql;
+void capturarAvisos(QtMsgType tipo, const QMessageLogContext &, const QString &msg)
+{
+    if (tipo != QtDebugMsg && tipo != QtInfoMsg)
+        g_avisosSql << msg;
+}
+} // namespace
+
+TEST_F(ConsultaTeste, ComandoGuardadoRodaDeNovoComOsNovosValores)
+{
+    Consulta ins(c);
+    for (int id : {1, 2, 3}) {
+        ins.setSql(QStringLiteral("INSERT INTO ORBIS_PEC.REG (ID, NOME, PESO) VALUES (:ID, :NOME, :PESO)"));
+        ins.setInteiro(QStringLiteral("ID"), id);
+        ins.setTexto(QStringLiteral("NOME"), id == 2 ? QString() : QStringLiteral("N%1").arg(id)); // Null in between
+        ins.setFloat(QStringLiteral("PESO"), id * 1.5);
+        EXPECT_EQ(ins.executar(), 1);
+    }
+    Consulta q(c);
+    struct Caso {
+        int id;
+        int linhas;
+        QString nome;
+    };
+    for (const Caso &k : {Caso{1, 1, QStringLiteral("N1")}, Caso{2, 1, QString()}, Caso{9, 0, QString()},
+                          Caso{3, 1, QStringLiteral("N3")}}) {
+        q.setSql(QStringLiteral("SELECT ID, NOME FROM ORBIS_PEC.REG WHERE ID = :ID"));
+        q.setInteiro(QStringLiteral("ID"), k.id);
+        q.abrir();
+        EXPECT_EQ(q.quantidade(), k.linhas) << k.id;
+        EXPECT_EQ(q.campo(QStringLiteral("NOME")).comoTexto(), k.nome) << k.id;
+    }
+    // A statement that failed (duplicate key) runs again.
+    ins.setSql(QStringLiteral("INSERT INTO ORBIS_PEC.REG (ID, NOME, PESO) VALUES (:ID, :NOME, :PESO)"));
+    ins.setInteiro(QStringLiteral("ID"), 1);
+    ins.setTexto(QStringLiteral("NOME"), QStringLiteral("x"));
+    ins.setFloat(QStringLiteral("PESO"), 1);
+    EXPECT_THROW(ins.executar(), ErroBanco);
+    ins.setInteiro(QStringLiteral("ID"), 4);
+    EXPECT_EQ(ins.executar(), 1);
+    EXPECT_GT(c.comandosGuardados(), 0);
+}
+
+TEST_F(ConsultaTeste, ComandoGuardadoVeOQueOutraConexaoGravouEAsColunasNovas)
+{
+    Conexao outra;
+    p.criarSeAusente = false;
+    outra.abrir(p);
+    Consulta q(c);
+    const auto contar = [&] {
+        q.setSql(QStringLiteral("SELECT * FROM ORBIS_PEC.REG"));
+        q.abrir();
+        return q.quantidade();
+    };
+    EXPECT_EQ(contar(), 0);
+    // Between runs the kept statement holds no snapshot: the other
+    // connection's commit (and a checkpoint) goes through and is seen.
+    outra.executarDireto(QStringLiteral("INSERT INTO ORBIS_PEC.REG (ID) VALUES (7)"));
+    outra.executarDireto(QStringLiteral("PRAGMA ORBIS_PEC.wal_checkpoint(TRUNCATE)"));
+    EXPECT_EQ(contar(), 1);
+    // A table changed under the kept statement: its columns as they are now.
+    outra.executarDireto(QStringLiteral("ALTER TABLE ORBIS_PEC.REG ADD COLUMN EXTRA NUMBER"));
+    EXPECT_EQ(contar(), 1);
+    EXPECT_TRUE(q.campos().contains(QStringLiteral("EXTRA"))) << q.campos().join(u',').toStdString();
+}
+
+TEST_F(ConsultaTeste, GuardadosSaoLimitadosEFecharNaoDeixaComandoPreso)
+{
+    Consulta q(c);
+    for (int i = 0; i < 300; ++i) {
+        q.setSql(QStringLiteral("SELECT %1 N FROM DUAL").arg(i));
+        q.abrir();
+        ASSERT_EQ(q.campo(QStringLiteral("N")).comoInteiro(), i);
+    }
+    EXPECT_LE(c.comandosGuardados(), 128);
+    g_avisosSql.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(capturarAvisos);
+    c.fechar();
+    qInstallMessageHandler(anterior);
+    EXPECT_TRUE(g_avisosSql.isEmpty()) << g_avisosSql.join(u'\n').toStdString();
+    EXPECT_EQ(c.comandosGuardados(), 0);
+    p.criarSeAusente = false;
+    c.abrir(p);
+    q.setSql(QStringLiteral("SELECT 299 N FROM DUAL"));
+    q.abrir();
+    EXPECT_EQ(q.campo(QStringLiteral("N")).comoInteiro(), 299);
+}
