@@ -10,8 +10,10 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QMutex>
 #include <QSqlRecord>
 #include <cmath>
+#include <unordered_map>
 
 namespace rastro {
 
@@ -116,6 +118,32 @@ QString tiparParametrosPostgres(const QString &sql, const std::vector<TipoParame
     return r;
 }
 
+// Translations shared by every query object of the process, by text and
+// dialect: the label engine and the integration make a new query object for
+// each label or message, with the same statements every time. Translation is
+// a pure function of the two, so a copy is as good as a new one. Bounded:
+// statements built with literal values would otherwise pile up.
+SqlTraduzido traducaoCompartilhada(const QString &sql, Dialeto d)
+{
+    static QMutex mutex;
+    static std::unordered_map<QString, SqlTraduzido> porDialeto[3]; // by Dialeto
+    constexpr size_t limite = 512;
+    auto &mapa = porDialeto[int(d) % 3];
+    {
+        QMutexLocker l(&mutex);
+        const auto it = mapa.find(sql);
+        if (it != mapa.end())
+            return it->second;
+    }
+    SqlTraduzido t = traduzirSql(sql, d); // throws on a bad text: nothing is kept
+    t.sql = redirecionarTabelasSessao(t.sql, d);
+    QMutexLocker l(&mutex);
+    if (mapa.size() >= limite)
+        mapa.clear();
+    mapa.emplace(sql, t);
+    return t;
+}
+
 } // namespace
 
 Consulta::Consulta(Conexao &c) : m_conexao(c) {}
@@ -142,7 +170,7 @@ QStringList Consulta::nomesParametros() const
     // Binding calls this once per parameter: the names are read once per text.
     if (m_nomesDoSql != m_sql || m_nomesDoSql.isNull()) {
         QStringList r;
-        for (const QString &n : traduzirSql(m_sql, Dialeto::Oracle).parametros)
+        for (const QString &n : traducaoCompartilhada(m_sql, Dialeto::Oracle).parametros)
             if (!r.contains(n))
                 r << n;
         m_nomesParametros = r;
@@ -195,9 +223,7 @@ const SqlTraduzido &Consulta::traducao() const
 {
     const Dialeto d = m_conexao.dialeto();
     if (m_traducaoDoSql.isNull() || m_traducaoDoSql != m_sql || m_traducaoDialeto != d) {
-        SqlTraduzido t = traduzirSql(m_sql, d); // throws on a bad text: nothing is kept
-        t.sql = redirecionarTabelasSessao(t.sql, d);
-        m_traducao = std::move(t);
+        m_traducao = traducaoCompartilhada(m_sql, d);
         m_traducaoDialeto = d;
         m_traducaoDoSql = m_sql.isNull() ? QStringLiteral("") : m_sql;
     }
