@@ -1,4 +1,5 @@
-// The station's window, offscreen, on the small demo database: an ear tag
+// The station's window, offscreen, on the demo database (the tests' small
+// one, or RASTRO_BENCH_DOCUMENTOS documents when set): an ear tag
 // from the serial reader and its confirmation by the command "900000", each
 // handled as one event. Reported with each time: how many times the window
 // rendered the screen model per event (the counters renderizacoes_por_*).
@@ -43,10 +44,25 @@ void executar(Conexao &c, const QString &sql)
     q.executar();
 }
 
+// The tests' small database, or the scaled one of RASTRO_BENCH_DOCUMENTOS
+// (and RASTRO_BENCH_DOCUMENTOS_DIA on the slaughter day).
+OpcoesDemo opcoesJanela()
+{
+    OpcoesDemo o = teste::opcoesBancoTeste();
+    bool ok = false;
+    const int documentos = qEnvironmentVariableIntValue("RASTRO_BENCH_DOCUMENTOS", &ok);
+    if (ok && documentos > 0) {
+        o.documentos = documentos;
+        const int dia = qEnvironmentVariableIntValue("RASTRO_BENCH_DOCUMENTOS_DIA", &ok);
+        o.documentosPorDia = ok && dia > 0 ? dia : OpcoesDemo().documentosPorDia;
+    }
+    return o;
+}
+
 // Company 1 at ESTACAO01 (a reader line): no label here, no badge, no
 // ECOTRACE, one lot with room for every animal of the run.
 struct JanelaBancada {
-    teste::BancoDemoTeste banco;
+    teste::BancoDemoTeste banco{opcoesJanela()};
     DialogosLote dialogos;
     std::unique_ptr<TJanelaEstacao> janela;
     int proximo = 0;

@@ -224,6 +224,9 @@ TEST_F(FrameRun, RajadaRegistraTodosSemOutraLeitura)
         "Resumo: 60 animais alimentados, 60 registrados, 0 recusados; 60 etiquetas; 60 correlacionamentos enviados, "
         "0 com falha; [\\d.]+ ms por animal, [\\d.]+ animais/s; no banco: 60 novos registros nos lotes "));
     EXPECT_TRUE(resumo.match(r.saida).hasMatch()) << r.saida.toStdString();
+    // The reader-line simulator stops with the run (it was left reading its
+    // input, and killed, before).
+    EXPECT_FALSE(r.saida.contains(QLatin1String("Destroyed while process"))) << r.saida.toStdString();
 }
 
 TEST_F(FrameRun, PortaConfiguradaOcupadaEhRecusadaAntesDeComecar)

@@ -394,6 +394,22 @@ int main(int argc, char **argv)
         } else {
             escolherLote(lote.numeroLote);
         }
+        // The simulator holds codes back until the station has held the
+        // port open for a moment; the timing starts once it sends.
+        if (resultadoSaida == SaidaOk) {
+            bool conectado = false;
+            esperar(
+                [&] {
+                    while (linha.canReadLine())
+                        conectado = conectado || linha.readLine().startsWith("Leitor conectado");
+                    return conectado || linha.state() == QProcess::NotRunning;
+                },
+                15000);
+            if (!conectado) {
+                erro(QStringLiteral("A estação não abriu a porta da linha de leitura %1.").arg(pty));
+                resultadoSaida = SaidaFalha;
+            }
+        }
 
         // Bursts: every code of a lot written at once, as a line of readers
         // delivers them when animals follow each other closely; the station
@@ -612,9 +628,14 @@ int main(int argc, char **argv)
         }
     }
 
+    // End of input, then the stop signal: the simulator leaves its read of
+    // the input and closes the line.
+    linha.closeWriteChannel();
     linha.terminate();
-    if (!linha.waitForFinished(3000))
+    if (!linha.waitForFinished(3000)) {
         linha.kill();
+        linha.waitForFinished(2000);
+    }
     if (m.libExit() != RASTRO_OK) {
         erro(m.erro("LibExit"));
         resultadoSaida = SaidaFalha;

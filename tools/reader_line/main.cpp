@@ -404,6 +404,12 @@ int main(int argc, char **argv)
 
     int resultado = 0;
     if (codigos.isEmpty()) {
+        // Whoever writes the codes learns when the reader has the line open:
+        // codes written before then wait for it (see aguardarLeitor).
+        if (!linha->aguardarLeitor())
+            return 0;
+        std::printf("Leitor conectado: a porta está aberta.\n");
+        std::fflush(stdout);
         QTextStream entrada(stdin);
         QString l;
         while (!g_parar && entrada.readLineInto(&l)) {
