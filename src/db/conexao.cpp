@@ -268,6 +268,8 @@ void Conexao::fechar()
 {
     // Kept statements go before the connection they were compiled on.
     m_comandos->entradas.clear();
+    sqlite3_finalize(m_sondaEsquema);
+    m_sondaEsquema = nullptr;
     if (!QSqlDatabase::contains(m_nome))
         return;
     {
@@ -353,6 +355,35 @@ void Conexao::devolverComando(const QString &sqlMotor, bool manter)
         it->second.emprestado = false;
     else
         m_comandos->entradas.erase(it);
+}
+
+void Conexao::atualizarEsquema()
+{
+    if (m_param.driver != Driver::Sqlite || !aberta())
+        return;
+    const QVariant h = banco().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *nativo = *static_cast<sqlite3 *const *>(h.data());
+    if (!m_sondaEsquema) {
+        // One read of every attached file's schema: starting it compares
+        // each file's schema cookie with the copy, and SQLite reloads the
+        // copies that are out of date before it runs.
+        QStringList tabelas;
+        for (int i = 0; const char *nome = sqlite3_db_name(nativo, i); ++i)
+            if (qstrcmp(nome, "temp") != 0)
+                tabelas << QStringLiteral("\"%1\".sqlite_master").arg(QString::fromUtf8(nome));
+        const QByteArray sql = QStringLiteral("SELECT 1 FROM %1 LIMIT 0").arg(tabelas.join(QStringLiteral(", "))).toUtf8();
+        if (sqlite3_prepare_v2(nativo, sql.constData(), int(sql.size()), &m_sondaEsquema, nullptr) != SQLITE_OK) {
+            qCWarning(lcDb) << "schema probe not prepared:" << sqlite3_errmsg(nativo);
+            sqlite3_finalize(m_sondaEsquema);
+            m_sondaEsquema = nullptr;
+            return;
+        }
+    }
+    while (sqlite3_step(m_sondaEsquema) == SQLITE_ROW) {
+    }
+    sqlite3_reset(m_sondaEsquema);
 }
 
 int Conexao::comandosGuardados() const

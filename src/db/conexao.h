@@ -10,6 +10,7 @@
 #include <memory>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace rastro {
 
@@ -73,12 +74,21 @@ public:
     void devolverComando(const QString &sqlMotor, bool manter);
     int comandosGuardados() const;
 
+    // SQLite: brings the connection's copy of the files' table definitions
+    // up to date (another connection may have changed a table since it was
+    // read). A statement whose columns come from a "*" is compiled against
+    // that copy; compiled against an old one, SQLite recompiles it when it
+    // runs and its number of columns changes under the driver, which reads
+    // them into the room it made for the old ones.
+    void atualizarEsquema();
+
 private:
     struct ComandosGuardados;
     QString m_nome;
     ParametrosConexao m_param;
     bool m_emTransacao = false;
     std::unique_ptr<ComandosGuardados> m_comandos;
+    sqlite3_stmt *m_sondaEsquema = nullptr; // see atualizarEsquema
 };
 
 } // namespace rastro

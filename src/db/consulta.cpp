@@ -7,10 +7,10 @@
 #include "motor_postgres.h"
 #include "tabelas_sessao.h"
 
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
-#include <QMutex>
 #include <QSqlRecord>
 #include <cmath>
 #include <unordered_map>
@@ -320,7 +320,12 @@ bool Consulta::preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos, b
 void Consulta::rodar(const std::function<void(QSqlQuery &)> &depois)
 {
     QString sql;
-    if (m_conexao.driver() == Driver::Sqlite) {
+    // Not kept: a statement whose columns come from a "*". SQLite recompiles
+    // a kept statement when a table changes under it, and the driver reads
+    // the new columns into the room it made for the old ones (a crash when
+    // another connection added a column). Such a statement is compiled
+    // fresh, once the connection's table definitions are up to date.
+    if (m_conexao.driver() == Driver::Sqlite && !traducao().colunasExpandidas) {
         if (!m_conexao.aberta())
             throw ErroBanco(QStringLiteral("Conexão com o banco de dados não está aberta"));
         const QString sqlMotor = traducao().sql;
@@ -345,6 +350,8 @@ void Consulta::rodar(const std::function<void(QSqlQuery &)> &depois)
     }
     QSqlQuery q(m_conexao.banco());
     if (m_conexao.driver() != Driver::Postgres) {
+        if (traducao().colunasExpandidas)
+            m_conexao.atualizarEsquema();
         preparar(q, &sql, false);
         if (!q.exec())
             throw ErroBanco(textoErro(q.lastError()));

@@ -565,6 +565,22 @@ private:
 
 } // namespace
 
+bool expandeColunas(const QString &sql)
+{
+    const std::vector<Token> t = tokenizar(sql);
+    const Token *anterior = nullptr;
+    for (const Token &k : t) {
+        if (k.vazio())
+            continue;
+        if (k.simbolo(u'*') && anterior
+            && (anterior->simbolo(u',') || anterior->simbolo(u'.') || anterior->eh("SELECT") || anterior->eh("DISTINCT")
+                || anterior->eh("ALL") || anterior->eh("UNIQUE") || anterior->eh("RETURNING")))
+            return true;
+        anterior = &k;
+    }
+    return false;
+}
+
 QString nomeRotinaEngine(const QString &nomeOracle)
 {
     QString r = nomeOracle.trimmed().toUpper();
@@ -590,9 +606,12 @@ SqlTraduzido traduzirSql(const QString &oracle, Dialeto d)
                 // A malformed block is the server's to refuse.
             }
         }
+        r.colunasExpandidas = expandeColunas(oracle);
         return r;
     }
-    return Tradutor(d).traduzir(oracle);
+    SqlTraduzido r = Tradutor(d).traduzir(oracle);
+    r.colunasExpandidas = expandeColunas(oracle);
+    return r;
 }
 
 } // namespace rastro

@@ -20,10 +20,18 @@ struct SqlTraduzido {
     // alone, and whoever runs it commits the connection's open transaction
     // afterwards (Consulta::executar does).
     bool confirmar = false;
+    // The result columns come from a "*" (see expandeColunas).
+    bool colunasExpandidas = false;
 };
 
 // Throws ErroBanco naming the construct that cannot be translated.
 SqlTraduzido traduzirSql(const QString &oracle, Dialeto d);
+
+// Whether the statement's result columns come from a `*` expansion
+// ("SELECT *", "T.*", ", *", "RETURNING *", in any of its parts, outside
+// literals and comments): their number then follows the tables' current
+// definitions. COUNT(*) and products are not expansions.
+bool expandeColunas(const QString &sql);
 
 // Name an Oracle stored routine "SCHEMA.PACKAGE.ROUTINE" (or "SCHEMA.ROUTINE")
 // gets on the engines: upper case, dots replaced by "__"

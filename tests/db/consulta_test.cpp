@@ -199,10 +199,22 @@ TEST_F(ConsultaTeste, ComandoGuardadoVeOQueOutraConexaoGravouEAsColunasNovas)
     outra.executarDireto(QStringLiteral("INSERT INTO ORBIS_PEC.REG (ID) VALUES (7)"));
     outra.executarDireto(QStringLiteral("PRAGMA ORBIS_PEC.wal_checkpoint(TRUNCATE)"));
     EXPECT_EQ(contar(), 1);
-    // A table changed under the kept statement: its columns as they are now.
+    // A table changed under the statements: named columns stay as they
+    // were (the statement is kept and recompiled by SQLite), "*" takes the
+    // new one (that statement is never kept: the driver would read more
+    // columns than it made room for).
+    Consulta nomeadas(c);
+    nomeadas.setSql(QStringLiteral("SELECT ID, NOME FROM ORBIS_PEC.REG WHERE ID = :ID"));
+    nomeadas.setInteiro(QStringLiteral("ID"), 7);
+    nomeadas.abrir();
+    const int guardados = c.comandosGuardados();
     outra.executarDireto(QStringLiteral("ALTER TABLE ORBIS_PEC.REG ADD COLUMN EXTRA NUMBER"));
     EXPECT_EQ(contar(), 1);
     EXPECT_TRUE(q.campos().contains(QStringLiteral("EXTRA"))) << q.campos().join(u',').toStdString();
+    nomeadas.abrir();
+    EXPECT_EQ(nomeadas.campos(), QStringList({"ID", "NOME"}));
+    EXPECT_EQ(nomeadas.campo(QStringLiteral("ID")).comoInteiro(), 7);
+    EXPECT_EQ(c.comandosGuardados(), guardados);
 }
 
 TEST_F(ConsultaTeste, GuardadosSaoLimitadosEFecharNaoDeixaComandoPreso)

@@ -152,3 +152,30 @@ TEST(TraducaoPostgres, DecodeSemArgumentosSuficientesERecusado)
 {
     EXPECT_THROW(traduzirSql(QStringLiteral("select decode(a, 1) from t"), Dialeto::Postgres), ErroBanco);
 }
+
+// Which statements take their columns from a "*" (their result can change
+// shape when a table does).
+TEST(ExpandeColunas, SoAsExpansoesDeAsterisco)
+{
+    struct Caso {
+        const char *sql;
+        bool expande;
+    };
+    const Caso casos[] = {
+        {"SELECT * FROM T", true},
+        {"select x.*\n  from (select 1 a from dual) x", true},
+        {"SELECT \"T\".* FROM T", true},
+        {"SELECT A, * FROM T", true},
+        {"SELECT DISTINCT * FROM T", true},
+        {"INSERT INTO T (A) VALUES (1) RETURNING *", true},
+        {"SELECT A FROM T UNION ALL SELECT * FROM U", true},
+        {"SELECT COUNT(*) N FROM T", false},
+        {"SELECT A * B, 2*3 FROM T WHERE C = 2 * :P", false},
+        {"SELECT '*', 'x.*' FROM DUAL", false},
+        {"SELECT A /* SELECT * */ FROM T -- , *", false},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(expandeColunas(QString::fromUtf8(c.sql)), c.expande) << c.sql;
+    EXPECT_TRUE(traduzirSql(QStringLiteral("SELECT * FROM DUAL"), Dialeto::Sqlite).colunasExpandidas);
+    EXPECT_FALSE(traduzirSql(QStringLiteral("SELECT 1 FROM DUAL"), Dialeto::Postgres).colunasExpandidas);
+}
