@@ -237,6 +237,7 @@ void Conexao::abrir(const ParametrosConexao &p)
             if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
                 throw ErroBanco(QStringLiteral("Driver SQLite sem acesso ao handle nativo"));
             sqlite3 *nativo = *static_cast<sqlite3 *const *>(h.data());
+            m_sqlite = nativo;
             if (p.banco != QLatin1String(":memory:") && !p.criarSeAusente)
                 verificarIntegridadeSqlite(nativo, p.banco);
             registrarFuncoesOracle(nativo, *this);
@@ -270,6 +271,7 @@ void Conexao::fechar()
     m_comandos->entradas.clear();
     sqlite3_finalize(m_sondaEsquema);
     m_sondaEsquema = nullptr;
+    m_sqlite = nullptr;
     if (!QSqlDatabase::contains(m_nome))
         return;
     {
@@ -359,12 +361,9 @@ void Conexao::devolverComando(const QString &sqlMotor, bool manter)
 
 void Conexao::atualizarEsquema()
 {
-    if (m_param.driver != Driver::Sqlite || !aberta())
+    sqlite3 *nativo = m_sqlite;
+    if (!nativo)
         return;
-    const QVariant h = banco().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return;
-    sqlite3 *nativo = *static_cast<sqlite3 *const *>(h.data());
     if (!m_sondaEsquema) {
         // One read of every attached file's schema: starting it compares
         // each file's schema cookie with the copy, and SQLite reloads the

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QSqlQuery;
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace rastro {
@@ -88,6 +89,7 @@ private:
     ParametrosConexao m_param;
     bool m_emTransacao = false;
     std::unique_ptr<ComandosGuardados> m_comandos;
+    sqlite3 *m_sqlite = nullptr;            // SQLite's own handle while open
     sqlite3_stmt *m_sondaEsquema = nullptr; // see atualizarEsquema
 };
 

@@ -326,8 +326,6 @@ void Consulta::rodar(const std::function<void(QSqlQuery &)> &depois)
     // another connection added a column). Such a statement is compiled
     // fresh, once the connection's table definitions are up to date.
     if (m_conexao.driver() == Driver::Sqlite && !traducao().colunasExpandidas) {
-        if (!m_conexao.aberta())
-            throw ErroBanco(QStringLiteral("Conexão com o banco de dados não está aberta"));
         const QString sqlMotor = traducao().sql;
         bool compilada = false;
         if (QSqlQuery *guardado = m_conexao.emprestarComando(sqlMotor, &compilada)) {

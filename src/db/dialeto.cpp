@@ -565,9 +565,9 @@ private:
 
 } // namespace
 
-bool expandeColunas(const QString &sql)
+namespace {
+bool expandeColunas(const std::vector<Token> &t)
 {
-    const std::vector<Token> t = tokenizar(sql);
     const Token *anterior = nullptr;
     for (const Token &k : t) {
         if (k.vazio())
@@ -579,6 +579,12 @@ bool expandeColunas(const QString &sql)
         anterior = &k;
     }
     return false;
+}
+} // namespace
+
+bool expandeColunas(const QString &sql)
+{
+    return expandeColunas(tokenizar(sql));
 }
 
 QString nomeRotinaEngine(const QString &nomeOracle)
@@ -606,7 +612,7 @@ SqlTraduzido traduzirSql(const QString &oracle, Dialeto d)
                 // A malformed block is the server's to refuse.
             }
         }
-        r.colunasExpandidas = expandeColunas(oracle);
+        r.colunasExpandidas = expandeColunas(t);
         return r;
     }
     SqlTraduzido r = Tradutor(d).traduzir(oracle);
