@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -28,6 +29,16 @@ void escreverErro(const QString &texto)
     fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
 }
 
+// The connection used when none is given: $XDG_CONFIG_HOME/rastro/conexao.txt
+// (~/.config/rastro/conexao.txt), beside the role password.
+QString caminhoConexaoPadrao()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/rastro/conexao.txt");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -42,10 +53,12 @@ int main(int argc, char **argv)
                                  QStringLiteral("[banco]"));
     parser.setApplicationDescription(QStringLiteral(
         "Carrega o módulo rastro, conecta ao banco de dados e abre a estação "
-        "(ou verifica a conexão). A descrição da conexão vem de --conexao, --descricao "
-        "ou da variável de ambiente RASTRO_CONEXAO."));
+        "(ou verifica a conexão). A descrição da conexão vem de --conexao, --descricao, "
+        "da variável de ambiente RASTRO_CONEXAO ou do arquivo ~/.config/rastro/conexao.txt."));
     const QCommandLineOption optAjuda({QStringLiteral("h"), QStringLiteral("help")},
                                       QStringLiteral("Mostra esta ajuda."));
+    const QCommandLineOption optVersao({QStringLiteral("v"), QStringLiteral("version")},
+                                       QStringLiteral("Mostra a versão do programa e a do módulo, e sai."));
     const QCommandLineOption optConexao(QStringLiteral("conexao"),
                                         QStringLiteral("Arquivo com a descrição da conexão (linhas NOME=valor)."),
                                         QStringLiteral("arquivo"));
@@ -70,16 +83,22 @@ int main(int argc, char **argv)
     const QCommandLineOption optTela(QStringLiteral("verificar-tela"),
                                      QStringLiteral("Sai com 0 quando há uma tela para abrir a estação; senão diz "
                                                     "por quê e sai com 1."));
-    parser.addOptions({optAjuda, optConexao, optDescricao, optEmpresa, optDemo, optVerificar, optModulo, optEcotrace,
+    parser.addOptions({optAjuda, optVersao, optConexao, optDescricao, optEmpresa, optDemo, optVerificar, optModulo, optEcotrace,
                        optTela});
     if (!parser.parse(argumentos)) {
         escreverErro(parser.errorText());
         return SaidaUso;
     }
     if (parser.isSet(optAjuda)) {
-        QTextStream(stdout) << parser.helpText();
+        // No application object yet: the parser cannot name the program.
+        QTextStream(stdout) << parser.helpText().replace(QLatin1String("<executable_name>"),
+                                                         QLatin1String("rastro-host"));
         return SaidaOk;
     }
+    if (parser.isSet(optVersao))
+        return rastro::host::mostrarVersao(QStringLiteral("rastro-host"),
+                                           rastro::host::caminhoModulo(parser.value(optModulo),
+                                                                       rastro::host::caminhoPrograma(argumentos.value(0))));
     // "--demo <file>" names the demo database; no other positional argument.
     const QStringList posicionais = parser.positionalArguments();
     if (posicionais.size() > (parser.isSet(optDemo) ? 1 : 0)) {
@@ -143,10 +162,21 @@ int main(int argc, char **argv)
         descricao = parser.value(optDescricao).toLocal8Bit();
     } else {
         descricao = qgetenv("RASTRO_CONEXAO");
+        // A workstation's own connection (what the menu entry opens).
+        QFile padrao(caminhoConexaoPadrao());
+        if (descricao.trimmed().isEmpty() && padrao.exists()) {
+            if (!padrao.open(QIODevice::ReadOnly)) {
+                escreverErro(QStringLiteral("Não foi possível ler o arquivo de conexão %1: %2")
+                                 .arg(padrao.fileName(), padrao.errorString()));
+                return SaidaUso;
+            }
+            descricao = padrao.readAll();
+        }
     }
     if (descricao.trimmed().isEmpty()) {
         escreverErro(QStringLiteral("Informe a conexão: --conexao <arquivo>, --descricao <texto>, "
-                                    "RASTRO_CONEXAO ou --demo."));
+                                    "RASTRO_CONEXAO, o arquivo %1 ou --demo.")
+                         .arg(caminhoConexaoPadrao()));
         return SaidaUso;
     }
     double empresa = 0;

@@ -1,12 +1,18 @@
 #include "modulo_host.h"
 
-#include <QFileInfo>
+#include "rastro_versao.h"
 
-#ifndef RASTRO_MODULO_ARQUIVO
-#define RASTRO_MODULO_ARQUIVO ""
-#endif
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
 #ifndef RASTRO_MODULO_NOME
 #define RASTRO_MODULO_NOME "librastro_modulo.so"
+#endif
+// The module's folder relative to the programs' folder in an installation
+// (bin/ and lib/rastro/: "../lib/rastro").
+#ifndef RASTRO_MODULO_PASTA_RELATIVA
+#define RASTRO_MODULO_PASTA_RELATIVA "../lib/rastro"
 #endif
 
 namespace rastro::host {
@@ -21,10 +27,48 @@ QString caminhoModulo(const QString &informado, const QString &programa)
 {
     if (!informado.isEmpty())
         return informado;
-    const QString aoLado = QFileInfo(programa).absolutePath() + u'/' + QStringLiteral(RASTRO_MODULO_NOME);
+    // Beside the program (a build folder), else where an installation puts
+    // it relative to the program; never a path fixed at build time.
+    const QDir pasta = QFileInfo(programa).absoluteDir();
+    const QString aoLado = pasta.filePath(QStringLiteral(RASTRO_MODULO_NOME));
     if (QFileInfo::exists(aoLado))
         return aoLado;
-    return QStringLiteral(RASTRO_MODULO_ARQUIVO);
+    return QDir::cleanPath(pasta.filePath(QStringLiteral(RASTRO_MODULO_PASTA_RELATIVA "/" RASTRO_MODULO_NOME)));
+}
+
+QString versaoPrograma()
+{
+    return QStringLiteral(RASTRO_VERSAO);
+}
+
+int mostrarVersao(const QString &nomePrograma, const QString &arquivoModulo)
+{
+    QTextStream saida(stdout);
+    QTextStream erros(stderr);
+    saida << nomePrograma << ' ' << versaoPrograma() << Qt::endl;
+    ModuloRastro m;
+    QString erro;
+    if (!m.carregar(arquivoModulo, &erro)) {
+        erros << erro << Qt::endl;
+        return 1;
+    }
+    const QString versaoModulo = m.versaoModulo ? QString::fromUtf8(m.versaoModulo()) : QString();
+    int saidaCodigo = 0;
+    if (versaoModulo.isEmpty()) {
+        erros << QStringLiteral("O módulo %1 não informa a sua versão (VersaoModulo).").arg(arquivoModulo) << Qt::endl;
+        saidaCodigo = 1;
+    } else {
+        saida << QStringLiteral("módulo %1 %2").arg(QFileInfo(arquivoModulo).absoluteFilePath(), versaoModulo)
+              << Qt::endl;
+        if (versaoModulo != versaoPrograma()) {
+            erros << QStringLiteral("A versão do módulo (%1) difere da do programa (%2).")
+                         .arg(versaoModulo, versaoPrograma())
+                  << Qt::endl;
+            saidaCodigo = 1;
+        }
+    }
+    m.biblioteca.unload();
+    return saidaCodigo;
 }
 
 bool ModuloRastro::carregar(const QString &arquivo, QString *erro)
@@ -39,6 +83,7 @@ bool ModuloRastro::carregar(const QString &arquivo, QString *erro)
     libExit = reinterpret_cast<RastroLibExit>(biblioteca.resolve("LibExit"));
     ultimoErro = reinterpret_cast<RastroUltimoErro>(biblioteca.resolve("UltimoErro"));
     verificarConexao = reinterpret_cast<RastroVerificarConexao>(biblioteca.resolve("VerificarConexao"));
+    versaoModulo = reinterpret_cast<RastroVersaoModulo>(biblioteca.resolve("VersaoModulo"));
     abrirEstacao = reinterpret_cast<RastroExFPontoControleRastreabilidade1>(
         biblioteca.resolve("Ex_F_PontoControleRastreabilidade1"));
     if (!dbSyncXE || !setEmpresa || !libExit || !ultimoErro) {

@@ -13,11 +13,23 @@
 
 #include "rotinas_sqlite.h"
 
+#include "rastro_versao.h"
+
 #include <QDateTime>
+#include <dlfcn.h>
 
 namespace {
 
 QByteArray g_textoVerificacao;
+
+// The file this module was loaded from, for the start-up line of the log.
+QString arquivoDoModulo()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&VersaoModulo), &info) && info.dli_fname)
+        return QString::fromLocal8Bit(info.dli_fname);
+    return QStringLiteral("?");
+}
 
 // The module's globals: the log file, the enterprise routines of the
 // embedded database and the global data module. Every entry point runs it
@@ -26,6 +38,13 @@ QByteArray g_textoVerificacao;
 void prepararModulo()
 {
     rastro::instalarArquivoLog();
+    // Once per load: which version runs, and from where.
+    static const bool versaoRegistrada = [] {
+        qCInfo(lcFrame).noquote() << QStringLiteral("rastro %1 (módulo %2)")
+                                         .arg(QLatin1String(RASTRO_VERSAO), arquivoDoModulo());
+        return true;
+    }();
+    (void)versaoRegistrada;
     static const bool rotinasInstaladas = [] {
         rastro::instalarRotinasEnterpriseSqlite();
         return true;
@@ -110,6 +129,11 @@ RASTRO_API int RASTRO_CALL VerificarConexao(const char **texto)
                                  .toUtf8();
         *texto = g_textoVerificacao.constData();
     });
+}
+
+RASTRO_API const char *RASTRO_CALL VersaoModulo(void)
+{
+    return RASTRO_VERSAO;
 }
 
 // Ex_F_PontoControleRastreabilidade1(void *, unsigned char modal) comes with

@@ -84,6 +84,13 @@ RASTRO_API const char *RASTRO_CALL UltimoErro(void);
 RASTRO_API int RASTRO_CALL VerificarConexao(const char **texto);
 
 /*
+ * The module's version, "major.minor.patch" (the project's version), a
+ * static text. Needs no connection and may be called at any time; a host
+ * compares it with its own.
+ */
+RASTRO_API const char *RASTRO_CALL VersaoModulo(void);
+
+/*
  * The station entry point comes with the station window:
  *   int Ex_F_PontoControleRastreabilidade1(void *primeiro, unsigned char modal);
  */
@@ -94,6 +101,7 @@ typedef int(RASTRO_CALL *RastroSetEmpresa)(double);
 typedef int(RASTRO_CALL *RastroLibExit)(void);
 typedef const char *(RASTRO_CALL *RastroUltimoErro)(void);
 typedef int(RASTRO_CALL *RastroVerificarConexao)(const char **);
+typedef const char *(RASTRO_CALL *RastroVersaoModulo)(void);
 typedef int(RASTRO_CALL *RastroExFPontoControleRastreabilidade1)(void *, unsigned char);
 
 #ifdef __cplusplus

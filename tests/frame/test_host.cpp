@@ -1,6 +1,7 @@
 // The host application, run as an operator or a plant's IT would run it.
 #include "banco_frame.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -140,6 +141,29 @@ TEST_F(FrameHost, FalhasSaemComCodigoEMensagem)
         EXPECT_EQ(r.codigo, c.codigo) << c.nome << ": " << r.erros.toStdString();
         EXPECT_TRUE(r.erros.contains(QString::fromUtf8(c.trecho))) << c.nome << ": " << r.erros.toStdString();
     }
+}
+
+// The workstation's own connection file (what the menu entry relies on):
+// used when no other is given, and a description given otherwise wins.
+TEST_F(FrameHost, ConexaoDoArquivoDaEstacao)
+{
+    frameteste::BancoFrame banco;
+    ambiente.insert(QStringLiteral("RASTRO_ROLE_PASSWORD"), QLatin1String(frameteste::senhaPapelTeste()));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("config/rastro"))));
+    {
+        QFile f(dir.filePath(QStringLiteral("config/rastro/conexao.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(banco.descricao("DEFAULT COMPANY=9"));
+    }
+    const Resultado r = executarHost({QStringLiteral("--verificar")}, ambiente);
+    ASSERT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_TRUE(r.saida.contains(QStringLiteral("\nEmpresa: 9\n"))) << r.saida.toStdString();
+
+    QProcessEnvironment comVariavel = ambiente;
+    comVariavel.insert(QStringLiteral("RASTRO_CONEXAO"), QString::fromUtf8(banco.descricao("DEFAULT COMPANY=4")));
+    const Resultado r2 = executarHost({QStringLiteral("--verificar")}, comVariavel);
+    ASSERT_EQ(r2.codigo, 0) << r2.erros.toStdString();
+    EXPECT_TRUE(r2.saida.contains(QStringLiteral("\nEmpresa: 4\n"))) << r2.saida.toStdString();
 }
 
 } // namespace

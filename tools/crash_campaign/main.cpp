@@ -4,6 +4,7 @@
 // ("Crash campaign").
 #include "campanha.h"
 #include "rotinas_sqlite.h"
+#include "rastro_versao.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -40,6 +41,8 @@ int main(int argc, char **argv)
         "aleatórios (partida, leitura, confirmação) e reiniciada nos mesmos arquivos; o banco é verificado após "
         "cada queda. Sai com 1 se houver alguma anomalia."));
     p.addHelpOption();
+    QCoreApplication::setApplicationVersion(QStringLiteral(RASTRO_VERSAO));
+    p.addVersionOption();
     p.addOptions({
         {QStringLiteral("motor"), QStringLiteral("sqlite (padrão) ou postgres (um servidor próprio)."), QStringLiteral("motor"),
          QStringLiteral("sqlite")},

@@ -5,6 +5,7 @@
 // the password may also be read from a file (--senha-arquivo), never from the
 // command line, where other users of the machine could read it.
 #include "servico_ecotrace.h"
+#include "rastro_versao.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -20,6 +21,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Serviço ECOTRACE local para testes e demonstração"));
     parser.addHelpOption();
+    QCoreApplication::setApplicationVersion(QStringLiteral(RASTRO_VERSAO));
+    parser.addVersionOption();
     const QCommandLineOption porta({QStringLiteral("p"), QStringLiteral("porta"), QStringLiteral("port")},
                                    QStringLiteral("Porta TCP (0 = uma porta livre)."), QStringLiteral("porta"),
                                    QStringLiteral("18080"));

@@ -40,10 +40,6 @@
 #include <functional>
 #include <memory>
 
-#ifndef RASTRO_LEITOR_LINHA_ARQUIVO
-#define RASTRO_LEITOR_LINHA_ARQUIVO ""
-#endif
-
 namespace {
 
 using namespace rastro;
@@ -209,6 +205,8 @@ int main(int argc, char **argv)
         "de leitura envia, por um pseudo-terminal, o brinco de cada animal de um lote e o código de confirmação "
         "\"900000\"; mostra uma linha por animal e um resumo conferido no banco de dados."));
     cli.addHelpOption();
+    const QCommandLineOption optVersao({QStringLiteral("v"), QStringLiteral("version")},
+                                       QStringLiteral("Mostra a versão do programa e a do módulo, e sai."));
     const QCommandLineOption optBanco(QStringLiteral("banco"), QStringLiteral("Banco de demonstração (padrão: %1).")
                                                                    .arg(caminhoBancoDemoPadrao()),
                                       QStringLiteral("arquivo"));
@@ -241,16 +239,21 @@ int main(int argc, char **argv)
                        "cada animal), lote após lote (o maior primeiro, F3 entre eles), até --animais animais (padrão: "
                        "um lote); mede os animais por segundo de cada rajada e confere que todos foram registrados "
                        "sem leitura extra."));
-    cli.addOptions({optBanco, optEcotrace, optEtiquetas, optAnimais, optCaptura, optEmpresa, optModulo, optLeitor,
+    cli.addOptions({optVersao, optBanco, optEcotrace, optEtiquetas, optAnimais, optCaptura, optEmpresa, optModulo, optLeitor,
                     optDescarregarAntes, optRajada});
     if (!cli.parse(argumentos)) {
         erro(cli.errorText());
         return SaidaUso;
     }
     if (cli.isSet(QStringLiteral("help"))) {
-        saida() << cli.helpText();
+        // No application object yet: the parser cannot name the program.
+        saida() << cli.helpText().replace(QLatin1String("<executable_name>"), QLatin1String("rastro-headless"));
         return SaidaOk;
     }
+    if (cli.isSet(optVersao))
+        return rastro::host::mostrarVersao(
+            QStringLiteral("rastro-headless"),
+            rastro::host::caminhoModulo(cli.value(optModulo), rastro::host::caminhoPrograma(argumentos.value(0))));
     const int empresa = cli.value(optEmpresa).toInt();
     const bool rajada = cli.isSet(optRajada);
     const QString pastaEtiquetas = cli.value(optEtiquetas);
@@ -304,11 +307,8 @@ int main(int argc, char **argv)
     // The reader line: points this terminal's barcode reader at a fresh
     // pseudo-terminal and sends each line written to it.
     QString leitor = cli.value(optLeitor);
-    if (leitor.isEmpty()) {
+    if (leitor.isEmpty())
         leitor = QFileInfo(programa).absolutePath() + QStringLiteral("/rastro-reader-line");
-        if (!QFileInfo::exists(leitor))
-            leitor = QStringLiteral(RASTRO_LEITOR_LINHA_ARQUIVO);
-    }
     const QString estacao = NomeEstacao();
     QProcess linha;
     linha.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -10,6 +10,7 @@
 // The first line on standard output reports the address actually listened
 // on (with --porta 0 the system picks a free port).
 #include "impressora_virtual.h"
+#include "rastro_versao.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -28,6 +29,8 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Impressora de etiquetas virtual (porta TCP bruta)"));
     parser.addHelpOption();
+    QCoreApplication::setApplicationVersion(QStringLiteral(RASTRO_VERSAO));
+    parser.addVersionOption();
     const QCommandLineOption optPorta(QStringList{QStringLiteral("porta"), QStringLiteral("port")}, QStringLiteral("Porta TCP (0 = qualquer livre)."),
                                       QStringLiteral("porta"), QStringLiteral("9100"));
     const QCommandLineOption optPasta(QStringList{QStringLiteral("pasta"), QStringLiteral("out")}, QStringLiteral("Pasta onde as etiquetas são gravadas."),

@@ -23,6 +23,7 @@
 #include "db/erro.h"
 #include "frame/global_library.h"
 #include "enterprise/rotinas_sqlite.h"
+#include "rastro_versao.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -76,6 +77,8 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(
         QStringLiteral("Mostra a etiqueta que a estação enviaria à impressora, sem enviá-la."));
     parser.addHelpOption();
+    QCoreApplication::setApplicationVersion(QStringLiteral(RASTRO_VERSAO));
+    parser.addVersionOption();
     const QCommandLineOption optBanco(QStringLiteral("banco"), QStringLiteral("Banco de dados (arquivo SQLite, host:porta/banco ou TNS)."), QStringLiteral("banco"));
     const QCommandLineOption optDriver(QStringLiteral("driver"), QStringLiteral("SQLITE, POSTGRES ou ORACLE."), QStringLiteral("driver"), QStringLiteral(RASTRO_DEFAULT_DRIVER));
     const QCommandLineOption optUsuario(QStringLiteral("usuario"), QStringLiteral("Usuário do banco."), QStringLiteral("usuario"));

@@ -13,6 +13,7 @@
 #include "db/configuracao.h"
 #include "db/consulta.h"
 #include "db/erro.h"
+#include "rastro_versao.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -112,6 +113,8 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Cria ou recria o banco de dados embutido do rastro."));
     parser.addHelpOption();
+    QCoreApplication::setApplicationVersion(QStringLiteral(RASTRO_VERSAO));
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create"));
     parser.addPositionalArgument(QStringLiteral("caminho"), QStringLiteral("Arquivo principal do banco (ex.: demo.db)."));
     const QCommandLineOption documentos(QStringLiteral("documents"), QStringLiteral("Quantidade de documentos D.I.A."),

@@ -5,6 +5,7 @@
 #include "conexao.h"
 #include "consulta.h"
 #include "erro.h"
+#include "rastro_versao.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -279,6 +280,8 @@ int main(int argc, char **argv)
         "from --arquivo, or, when neither is given, from standard input (one per line, sent as typed).\n"
         "Escapes \\r \\n \\t \\\\ \\xHH are decoded in --inicio and --fim."));
     cli.addHelpOption();
+    QCoreApplication::setApplicationVersion(QStringLiteral(RASTRO_VERSAO));
+    cli.addVersionOption();
     cli.addPositionalArgument(QStringLiteral("codigos"), QStringLiteral("Codes to send, in order."));
     QCommandLineOption optPorta(QStringLiteral("porta"), QStringLiteral("Send on this existing serial device."),
                                 QStringLiteral("caminho"));
