@@ -10,7 +10,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql-15 postgresql-15-orafce
   fonts-dejavu-core xvfb openssl
-  libzint-dev zbar-tools
+  libzint-dev zbar-tools dmtx-utils zlib1g-dev
   xdotool openbox locales
 )
 # Locales the locale-sensitive test suites run under (besides C.UTF-8).

@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <zint.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -308,6 +309,47 @@ QByteArray decodificarHexGrafico(const QByteArray &dados, int bytesPorLinha, int
     return out;
 }
 
+// Graphic data in base 64 as label-design programs write it: ":B64:" the
+// bytes, ":Z64:" the bytes compressed by zlib, then ":" and a check of four
+// hex digits (not verified). Returns `linhas` rows of `bytesPorLinha` bytes
+// (missing data is blank); decompression stops at that size, so a small
+// input never grows past the graphic it describes.
+QByteArray decodificarBase64Grafico(const QByteArray &dados, int bytesPorLinha, int linhas, QString *erro)
+{
+    const qsizetype total = qsizetype(bytesPorLinha) * linhas;
+    const bool comprimido = dados.startsWith(":Z64:");
+    QByteArray texto = dados.mid(5);
+    if (const qsizetype fim = texto.indexOf(':'); fim >= 0)
+        texto.truncate(fim);
+    const auto base64 = QByteArray::fromBase64Encoding(texto.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!base64) {
+        *erro = QStringLiteral("base 64 inválida");
+        return {};
+    }
+    QByteArray out(total, '\0');
+    if (!comprimido) {
+        std::copy_n(base64.decoded.constData(), std::min(total, base64.decoded.size()), out.data());
+        return out;
+    }
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        *erro = QStringLiteral("zlib não iniciou");
+        return {};
+    }
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(base64.decoded.constData()));
+    z.avail_in = uInt(base64.decoded.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(total);
+    const int rc = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    // Z_BUF_ERROR with the output full: more data than the graphic holds (dropped).
+    if (rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_out == 0)) {
+        *erro = QStringLiteral("dados comprimidos inválidos");
+        return {};
+    }
+    return out;
+}
+
 // ------------------------------------------------------------------ barcodes
 
 struct ModulosCodigo {
@@ -319,7 +361,7 @@ struct ModulosCodigo {
     bool modulo(int l, int c) const { return modulos[size_t(l) * size_t(colunas) + size_t(c)] != 0; }
 };
 
-ModulosCodigo codificar(int simbologia, const QByteArray &dados, int opcao1, int opcao2)
+ModulosCodigo codificar(int simbologia, const QByteArray &dados, int opcao1, int opcao2, int opcao3 = 0)
 {
     ModulosCodigo r;
     std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> s(ZBarcode_Create(), ZBarcode_Delete);
@@ -331,6 +373,7 @@ ModulosCodigo codificar(int simbologia, const QByteArray &dados, int opcao1, int
     s->input_mode = DATA_MODE;
     s->option_1 = opcao1;
     s->option_2 = opcao2;
+    s->option_3 = opcao3;
     s->show_hrt = 1;
     const int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char *>(dados.constData()), int(dados.size()));
     if (rc >= ZINT_ERROR) {
@@ -347,28 +390,269 @@ ModulosCodigo codificar(int simbologia, const QByteArray &dados, int opcao1, int
     return r;
 }
 
-// Code 128 data as ZPL writes it: ">" followed by a code is an invocation
-// (start or shift of a subset, FNC1); the encoder chooses the subsets itself.
-QByteArray dadosCode128(const QByteArray &d)
+// Code 128 as the printer encodes ^BC field data. Each symbol value is
+// three bars and three spaces (11 modules); the stop is 13 modules.
+const char *const kPadroesCode128[106] = {
+    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213",
+    "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132",
+    "221231", "213212", "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211",
+    "212123", "212321", "232121", "111323", "131123", "131321", "112313", "132113", "132311", "211313",
+    "231113", "231311", "112133", "112331", "132131", "113123", "113321", "133121", "313121", "211331",
+    "231131", "213113", "213311", "213131", "311123", "311321", "331121", "312113", "312311", "332111",
+    "314111", "221411", "431111", "111224", "111422", "121124", "121421", "141122", "141221", "112214",
+    "112412", "122114", "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111",
+    "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
+    "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311", "113141",
+    "114131", "311141", "411131", "211412", "211214", "211232",
+};
+const char *const kParadaCode128 = "2331112";
+
+enum : int {
+    kC128Fnc3 = 96,
+    kC128Fnc2 = 97,
+    kC128Shift = 98,
+    kC128CodeC = 99,
+    kC128CodeB = 100, // FNC4 in subset B
+    kC128CodeA = 101, // FNC4 in subset A
+    kC128Fnc1 = 102,
+    kC128StartA = 103,
+    kC128StartB = 104,
+    kC128StartC = 105,
+};
+
+// Symbol values (start first, no check) and the interpretation line.
+struct SimbolosCode128 {
+    std::vector<int> valores;
+    QString texto;
+    int ignorados = 0; // data the subset in force cannot hold
+};
+
+// Value of a byte in subset A or B, -1 when the subset has none.
+int valorCode128(char subconjunto, uchar c)
 {
-    QByteArray out;
-    for (qsizetype i = 0; i < d.size(); ++i) {
-        if (d[i] == '>' && i + 1 < d.size()) {
-            const char k = d[i + 1];
-            if (k == '0') {
-                out += '>';
-                ++i;
-                continue;
-            }
-            if (std::strchr("123456789:;<", k)) {
-                ++i;
-                continue;
-            }
-        }
-        out += d[i];
+    if (subconjunto == 'A') {
+        if (c >= 32 && c <= 95)
+            return c - 32;
+        if (c < 32)
+            return c + 64;
+        return -1;
     }
-    return out;
+    return c >= 32 && c <= 127 ? c - 32 : -1;
 }
+
+bool ehDigito(char c) { return c >= '0' && c <= '9'; }
+
+// No mode (^BC m = N): the data starts in subset B unless it begins with a
+// start invocation (>9 A, >: B, >; C); ">" and a character invoke a
+// subset change or a function, as on the printer:
+//   >< '^'   >0 '>'   >= '~'   >1 DEL (B) / US (A)   >2 FNC3   >3 FNC2
+//   >4 SHIFT   >5 CODE C   >6 CODE B (FNC4 in B)   >7 CODE A (FNC4 in A)   >8 FNC1
+// Subset C takes digits in pairs; anything else there moves to subset B.
+SimbolosCode128 code128SemModo(const QByteArray &d)
+{
+    SimbolosCode128 r;
+    char sub = 'B';
+    qsizetype i = 0;
+    if (d.size() >= 2 && d[0] == '>' && (d[1] == '9' || d[1] == ':' || d[1] == ';')) {
+        sub = d[1] == '9' ? 'A' : d[1] == ':' ? 'B' : 'C';
+        i = 2;
+    }
+    r.valores.push_back(sub == 'A' ? kC128StartA : sub == 'B' ? kC128StartB : kC128StartC);
+    auto mudar = [&](char novo) {
+        if (novo == sub)
+            return;
+        r.valores.push_back(novo == 'A' ? kC128CodeA : novo == 'B' ? kC128CodeB : kC128CodeC);
+        sub = novo;
+    };
+    bool shift = false;
+    auto caractere = [&](uchar c) {
+        const char em = shift ? (sub == 'A' ? 'B' : 'A') : sub;
+        shift = false;
+        const int v = valorCode128(em, c);
+        if (v < 0) {
+            ++r.ignorados;
+            return;
+        }
+        r.valores.push_back(v);
+        r.texto += QChar(c);
+    };
+    while (i < d.size()) {
+        const char c = d[i];
+        if (c == '>' && i + 1 < d.size()) {
+            const char k = d[i + 1];
+            i += 2;
+            if (sub == 'C' && !std::strchr("5678:;9", k)) {
+                mudar('B');
+            }
+            switch (k) {
+            case '<': caractere('^'); break;
+            case '0': caractere('>'); break;
+            case '=':
+                if (sub == 'B') {
+                    r.valores.push_back(94);
+                    r.texto += QLatin1Char('~');
+                } else {
+                    r.valores.push_back(94);
+                }
+                break;
+            case '1': r.valores.push_back(95); break;
+            case '2': r.valores.push_back(kC128Fnc3); break;
+            case '3': r.valores.push_back(kC128Fnc2); break;
+            case '4': r.valores.push_back(kC128Shift); shift = true; break;
+            case '5': mudar('C'); break;
+            case '6':
+                if (sub == 'B')
+                    r.valores.push_back(kC128CodeB); // FNC4
+                else
+                    mudar('B');
+                break;
+            case '7':
+                if (sub == 'A')
+                    r.valores.push_back(kC128CodeA); // FNC4
+                else
+                    mudar('A');
+                break;
+            case '8': r.valores.push_back(kC128Fnc1); break;
+            case '9': mudar('A'); break;
+            case ':': mudar('B'); break;
+            case ';': mudar('C'); break;
+            default: // not an invocation: both characters are data
+                caractere('>');
+                caractere(uchar(k));
+                break;
+            }
+            continue;
+        }
+        if (sub == 'C') {
+            if (ehDigito(c) && i + 1 < d.size() && ehDigito(d[i + 1])) {
+                r.valores.push_back((c - '0') * 10 + (d[i + 1] - '0'));
+                r.texto += QChar(c);
+                r.texto += QChar(d[i + 1]);
+                i += 2;
+                continue;
+            }
+            mudar('B');
+        }
+        caractere(uchar(c));
+        ++i;
+    }
+    return r;
+}
+
+// Automatic subsets (^BC m = A, and the UCC/EAN modes): subset C for runs
+// of digits long enough to save symbols (four at the start or the end, six
+// in the middle), A for control characters, B otherwise. `fnc1` puts FNC1
+// after the start (GS1-128); ">8" in the data is FNC1 too.
+SimbolosCode128 code128Automatico(const QByteArray &d, bool fnc1)
+{
+    SimbolosCode128 r;
+    // The data as bytes and FNC1 marks (-1).
+    std::vector<int> dados;
+    for (qsizetype i = 0; i < d.size(); ++i) {
+        if (d[i] == '>' && i + 1 < d.size() && d[i + 1] == '8') {
+            dados.push_back(-1);
+            ++i;
+        } else if (uchar(d[i]) < 128) {
+            dados.push_back(uchar(d[i]));
+        } else {
+            ++r.ignorados;
+        }
+    }
+    const size_t n = dados.size();
+    auto digitosDesde = [&](size_t i) {
+        size_t k = i;
+        while (k < n && dados[k] >= '0' && dados[k] <= '9')
+            ++k;
+        return k - i;
+    };
+    auto subconjuntoTexto = [&](size_t i) {
+        // A when a control character comes before any lower case letter.
+        for (size_t k = i; k < n; ++k) {
+            if (dados[k] >= 0 && dados[k] < 32)
+                return 'A';
+            if (dados[k] >= 96)
+                return 'B';
+        }
+        return 'B';
+    };
+    char sub = 0;
+    size_t i = 0;
+    while (i < n) {
+        const size_t digitos = digitosDesde(i);
+        const bool ateOFim = i + digitos == n;
+        const bool paraC = sub == 'C' ? digitos >= 2
+                                      : (digitos >= 4 && (i == 0 || ateOFim)) || digitos >= 6 || (n == 2 && digitos == 2);
+        char novo = sub;
+        if (paraC)
+            novo = 'C';
+        else if (dados[i] >= 0 && (sub == 0 || sub == 'C' || valorCode128(sub, uchar(dados[i])) < 0))
+            novo = subconjuntoTexto(i);
+        else if (sub == 0)
+            novo = 'B';
+        if (sub == 0) {
+            r.valores.push_back(novo == 'A' ? kC128StartA : novo == 'B' ? kC128StartB : kC128StartC);
+            if (fnc1)
+                r.valores.push_back(kC128Fnc1);
+        } else if (novo != sub) {
+            r.valores.push_back(novo == 'A' ? kC128CodeA : novo == 'B' ? kC128CodeB : kC128CodeC);
+        }
+        sub = novo;
+        if (dados[i] < 0) {
+            r.valores.push_back(kC128Fnc1);
+            ++i;
+            continue;
+        }
+        if (sub == 'C') {
+            // Pairs while two digits remain; an odd one goes on in A or B.
+            const size_t k = digitos; // an odd last digit goes on in A or B
+            for (size_t p = 0; p + 1 < k; p += 2) {
+                r.valores.push_back((dados[i + p] - '0') * 10 + (dados[i + p + 1] - '0'));
+                r.texto += QChar(dados[i + p]);
+                r.texto += QChar(dados[i + p + 1]);
+            }
+            i += k - k % 2;
+            continue;
+        }
+        r.valores.push_back(valorCode128(sub, uchar(dados[i])));
+        r.texto += QChar(dados[i]);
+        ++i;
+    }
+    if (sub == 0) {
+        r.valores.push_back(kC128StartB);
+        if (fnc1)
+            r.valores.push_back(kC128Fnc1);
+    }
+    return r;
+}
+
+// The modules of a Code 128 symbol: the values, the check (start plus
+// each value times its position, modulo 103) and the stop.
+ModulosCodigo modulosCode128(const SimbolosCode128 &s)
+{
+    ModulosCodigo m;
+    std::vector<int> v = s.valores;
+    int soma = v.empty() ? 0 : v[0];
+    for (size_t i = 1; i < v.size(); ++i)
+        soma += int(i) * v[i];
+    v.push_back(soma % 103);
+    std::string larguras;
+    for (int x : v)
+        larguras += kPadroesCode128[x];
+    larguras += kParadaCode128;
+    bool escuro = true;
+    for (const char w : larguras) {
+        for (int k = 0; k < w - '0'; ++k)
+            m.modulos.push_back(escuro ? 1 : 0);
+        escuro = !escuro;
+    }
+    m.linhas = 1;
+    m.colunas = int(m.modulos.size());
+    m.texto = s.texto;
+    return m;
+}
+
+// Dots between a ^FO origin and the top of a QR Code, as printers place it.
+constexpr int kMargemQrCode = 10;
 
 // ------------------------------------------------------------------ fonts
 
@@ -376,32 +660,39 @@ struct FonteZpl {
     char nome = 'A';
     int altura = 9;
     int largura = 5;
+    int espaco = 1; // bitmap fonts: the blank between two characters, in dots
 };
 
-// Cell of the printer's bitmap fonts (height, width) at 203 dpi.
-bool celulaFonteBitmap(char nome, int &h, int &w)
+// Cell of the printer's bitmap fonts at 203 dpi: height, width and the
+// blank between characters (a character advances its width plus the blank).
+bool celulaFonteBitmap(char nome, int &h, int &w, int *espaco = nullptr)
 {
+    int g = 0;
     switch (nome) {
-    case 'A': h = 9; w = 5; return true;
-    case 'B': h = 11; w = 7; return true;
+    case 'A': h = 9; w = 5; g = 1; break;
+    case 'B': h = 11; w = 7; g = 2; break;
     case 'C':
-    case 'D': h = 18; w = 10; return true;
-    case 'E': h = 28; w = 15; return true;
-    case 'F': h = 26; w = 13; return true;
-    case 'G': h = 60; w = 40; return true;
-    case 'H': h = 21; w = 13; return true;
+    case 'D': h = 18; w = 10; g = 2; break;
+    case 'E': h = 28; w = 15; g = 5; break;
+    case 'F': h = 26; w = 13; g = 3; break;
+    case 'G': h = 60; w = 40; g = 8; break;
+    case 'H': h = 21; w = 13; g = 6; break;
     default: return false;
     }
+    if (espaco)
+        *espaco = g;
+    return true;
 }
 
 // A font with its size resolved: bitmap fonts take whole multiples of their
-// cell; the scalable font takes the width of the height when none is given.
+// cell (and of its blank); the scalable font takes the width of the height
+// when none is given.
 FonteZpl resolverFonte(char nome, int h, int w, int alturaMaxima)
 {
     FonteZpl f;
     f.nome = nome;
-    int ch = 0, cw = 0;
-    if (celulaFonteBitmap(nome, ch, cw)) {
+    int ch = 0, cw = 0, cg = 0;
+    if (celulaFonteBitmap(nome, ch, cw, &cg)) {
         int mh = h > 0 ? std::max(1, int(std::lround(double(h) / ch))) : 0;
         int mw = w > 0 ? std::max(1, int(std::lround(double(w) / cw))) : 0;
         if (mh == 0 && mw == 0)
@@ -412,14 +703,21 @@ FonteZpl resolverFonte(char nome, int h, int w, int alturaMaxima)
             mw = mh;
         f.altura = ch * mh;
         f.largura = cw * mw;
+        f.espaco = cg * mw;
     } else {
         f.altura = h > 0 ? h : (w > 0 ? w : 15);
         f.largura = w > 0 ? w : f.altura;
+        f.espaco = 0;
     }
     f.altura = std::clamp(f.altura, 1, alturaMaxima);
     f.largura = std::clamp(f.largura, 1, alturaMaxima);
+    f.espaco = std::clamp(f.espaco, 0, alturaMaxima);
     return f;
 }
+
+// Capitals of the scalable font (^A0) stand this share of the field's
+// height, as the printer's font does (^A0N,40: 30 dots).
+constexpr qreal kCapitularFonteEscalavel = 0.76;
 
 // What a ZPL font becomes on screen: a Qt font, its horizontal scale, and
 // its ascent in dots (the text's top to its baseline).
@@ -439,26 +737,73 @@ FonteDesenho fonteDesenho(const FonteZpl &f)
     FonteDesenho d;
     QFont q(bitmap ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
     q.setBold(true);
+    q.setKerning(false);
     q.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
     q.setHintingPreference(QFont::PreferFullHinting);
-    // Size the font so that ascent plus descent is the field's height.
     static const qreal kReferencia = 200;
     q.setPixelSize(int(kReferencia));
     const QFontMetricsF ref(q);
-    const qreal proporcao = (ref.ascent() + ref.descent()) / kReferencia;
-    const int px = std::max(1, int(std::lround(f.altura / proporcao)));
-    q.setPixelSize(px);
+    const qreal celula = (ref.ascent() + ref.descent()) / kReferencia;
+    // A bitmap font's cell is ascent plus descent; the scalable font is
+    // sized by its capitals, its baseline where the cell's ascent ends.
+    const qreal px = bitmap ? f.altura / celula : kCapitularFonteEscalavel * f.altura / (ref.capHeight() / kReferencia);
+    q.setPixelSize(std::max(1, int(std::lround(px))));
     const QFontMetricsF fm(q);
     const qreal avanco = std::max<qreal>(1, fm.horizontalAdvance(QLatin1Char('0')));
     // The scalable font is condensed: a digit takes about half the width
-    // parameter; a bitmap font's cell is its width.
-    const qreal alvo = bitmap ? f.largura : 0.5 * f.largura;
+    // parameter; a bitmap font's character advances its cell and the blank.
+    const qreal alvo = bitmap ? f.largura + f.espaco : 0.5 * f.largura;
     d.fonte = q;
     d.escalaX = alvo / avanco;
-    d.ascendente = fm.ascent();
+    d.ascendente = bitmap ? fm.ascent() : f.altura * ref.ascent() / (ref.ascent() + ref.descent());
     d.altura = f.altura;
     return d;
 }
+
+// Widths of text in a field's font, in dots. Each character is measured
+// once; the font draws without kerning, so a text is as wide as its
+// characters added up. Every character added up counts in `contador` (the
+// work of placing and breaking texts, linear in their length).
+class MedidaTexto {
+public:
+    MedidaTexto(const FonteDesenho &fd, qint64 &contador) : m_fm(fd.fonte), m_escala(fd.escalaX), m_contador(contador) {}
+
+    // The width of the character at `i`; the second half of a surrogate
+    // pair is measured with the first and weighs nothing.
+    qreal caractere(QStringView s, qsizetype i)
+    {
+        ++m_contador;
+        const QChar c = s[i];
+        if (c.isLowSurrogate() && i > 0 && s[i - 1].isHighSurrogate())
+            return 0;
+        char32_t codigo = c.unicode();
+        qsizetype n = 1;
+        if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            codigo = QChar::surrogateToUcs4(c, s[i + 1]);
+            n = 2;
+        }
+        const auto it = m_larguras.constFind(codigo);
+        if (it != m_larguras.constEnd())
+            return *it;
+        const qreal l = m_fm.horizontalAdvance(s.mid(i, n).toString()) * m_escala;
+        m_larguras.insert(codigo, l);
+        return l;
+    }
+
+    qreal largura(QStringView s)
+    {
+        qreal l = 0;
+        for (qsizetype i = 0; i < s.size(); ++i)
+            l += caractere(s, i);
+        return l;
+    }
+
+private:
+    QFontMetricsF m_fm;
+    qreal m_escala;
+    qint64 &m_contador;
+    QHash<char32_t, qreal> m_larguras;
+};
 
 // ------------------------------------------------------------------ fields on a label
 
@@ -598,9 +943,21 @@ private:
             QPainter p(&img);
             prepararPintor(p);
             const QRectF area(0, 0, largura, comprimento);
+            // The work of a label is bounded by the dots its fields cover (a
+            // reverse field costs its whole box, however little it shows).
+            qint64 pintados = 0;
             for (const Desenho &d : m_desenhos) {
                 if (!d.limites.intersects(area))
                     continue;
+                const QRectF caixa = d.limites.intersected(area);
+                const qint64 pontos = qint64(std::ceil(caixa.width())) * qint64(std::ceil(caixa.height()));
+                if (pintados + pontos > m_lim.pontosPintadosMaximos) {
+                    aviso(QStringLiteral("Etiqueta com mais de %1 pontos a pintar: os demais campos não foram desenhados.")
+                              .arg(m_lim.pontosPintadosMaximos));
+                    break;
+                }
+                pintados += pontos;
+                m_res.trabalho.pontosPintados += pontos;
                 if (d.pontos) {
                     p.end();
                     d.pontos(img);
@@ -785,11 +1142,20 @@ private:
             m_larguraModulo = inteiro(ps, 0, m_larguraModulo, 1, 10);
             m_razao = numero(ps, 1, m_razao, 2.0, 3.0);
             m_alturaCodigo = inteiro(ps, 2, m_alturaCodigo, 1, 32000);
-        } else if (k == "BC" || k == "B3" || k == "BE" || k == "B2" || k == "BQ") {
+        } else if (k == "BC" || k == "B3" || k == "BE" || k == "B2" || k == "BQ" || k == "BX") {
             m_tipoCodigo = k;
             m_paramsCodigo = ps;
         } else if (k == "GB") {
             caixa(ps);
+        } else if (k == "GC") {
+            // ^GCd,t,c: a circle d dots across, its line t thick.
+            const int d = inteiro(ps, 0, 3, 3, 4095);
+            elipse(d, d, inteiro(ps, 1, 1, 1, 4095), letra(ps, 2, 'B', "BW") == 'W');
+        } else if (k == "GE") {
+            // ^GEw,h,t,c: an ellipse w x h dots, its line t thick.
+            const int t = inteiro(ps, 2, 1, 1, 4095);
+            elipse(std::max(inteiro(ps, 0, t, 3, 4095), t), std::max(inteiro(ps, 1, t, 3, 4095), t), t,
+                   letra(ps, 3, 'B', "BW") == 'W');
         } else if (k == "XG" || k == "IM") {
             const QByteArray nome = param(ps, 0);
             const int mx = k == "XG" ? inteiro(ps, 1, 1, 1, 10) : 1;
@@ -845,8 +1211,8 @@ private:
         }
         const FonteZpl fz = m_temFonteCampo ? m_fonteCampo : m_fontePadrao;
         const FonteDesenho fd = fonteDesenho(fz);
-        const QFontMetricsF fm(fd.fonte);
-        auto largura = [&](const QString &s) { return fm.horizontalAdvance(s) * fd.escalaX; };
+        MedidaTexto medida(fd, m_res.trabalho.caracteresMedidos);
+        auto largura = [&](const QString &s) { return medida.largura(s); };
         const char orient = m_orientacaoFonte;
 
         struct Linha {
@@ -868,38 +1234,7 @@ private:
         } else {
             const qreal w = m_blocoLargura;
             const qreal passo = fz.altura + m_blocoEspaco;
-            // Paragraphs (\& breaks a line), then words wrapped to the width.
-            QStringList quebradas;
-            const QStringList paragrafos = t.split(QStringLiteral("\\&"));
-            for (const QString &par : paragrafos) {
-                const QStringList palavras = par.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                QString atual;
-                for (const QString &pal : palavras) {
-                    const qreal recuo = quebradas.isEmpty() ? 0 : m_blocoRecuo;
-                    const QString tentativa = atual.isEmpty() ? pal : atual + QLatin1Char(' ') + pal;
-                    if (w <= 0 || largura(tentativa) + recuo <= w || atual.isEmpty()) {
-                        atual = tentativa;
-                        // A single word wider than the block is broken where it no longer fits.
-                        while (w > 0 && largura(atual) + recuo > w && atual.size() > 1) {
-                            int corte = int(atual.size()) - 1;
-                            while (corte > 1 && largura(atual.left(corte)) + recuo > w)
-                                --corte;
-                            quebradas << atual.left(corte);
-                            atual = atual.mid(corte);
-                            if (quebradas.size() > 10000)
-                                break;
-                        }
-                    } else {
-                        quebradas << atual;
-                        atual = pal;
-                    }
-                    if (quebradas.size() > 10000)
-                        break;
-                }
-                quebradas << atual;
-                if (quebradas.size() > 10000)
-                    break;
-            }
+            const QStringList quebradas = quebrarBloco(t, w, medida);
             const int maxLinhas = m_blocoLinhas;
             for (int i = 0; i < quebradas.size(); ++i) {
                 Linha l;
@@ -962,6 +1297,92 @@ private:
         });
     }
 
+    // A ^FB text broken into lines: paragraphs at "\&", words wrapped to
+    // the block's width (the lines after the first start at the hanging
+    // indent), and a word wider than the block cut where it no longer fits.
+    // Each character is added up a bounded number of times, so the work is
+    // linear in the text's length however long its words.
+    QStringList quebrarBloco(const QString &t, qreal w, MedidaTexto &medida)
+    {
+        QStringList quebradas;
+        const int maximo = m_lim.linhasBlocoMaximas;
+        bool cortado = false;
+        // The line being built, with its characters' widths.
+        QString atual;
+        std::vector<qreal> larguras;
+        qreal larguraAtual = 0;
+        auto recuo = [&] { return quebradas.isEmpty() ? qreal(0) : qreal(m_blocoRecuo); };
+        auto fechar = [&](const QString &linha) {
+            if (quebradas.size() >= maximo) {
+                cortado = true;
+                return;
+            }
+            quebradas << linha;
+        };
+        const QStringList paragrafos = t.split(QStringLiteral("\\&"));
+        for (const QString &par : paragrafos) {
+            if (cortado)
+                break;
+            atual.clear();
+            larguras.clear();
+            larguraAtual = 0;
+            const QStringList palavras = par.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString &pal : palavras) {
+                if (cortado)
+                    break;
+                std::vector<qreal> lp(size_t(pal.size()));
+                qreal larguraPalavra = 0;
+                for (qsizetype i = 0; i < pal.size(); ++i)
+                    larguraPalavra += lp[size_t(i)] = medida.caractere(pal, i);
+                const qreal espaco = atual.isEmpty() ? 0 : medida.caractere(u" ", 0);
+                if (!(w <= 0 || atual.isEmpty() || larguraAtual + espaco + larguraPalavra + recuo() <= w)) {
+                    fechar(atual);
+                    atual.clear();
+                    larguras.clear();
+                    larguraAtual = 0;
+                }
+                if (!atual.isEmpty()) {
+                    atual += QLatin1Char(' ');
+                    larguras.push_back(espaco);
+                    larguraAtual += espaco;
+                }
+                atual += pal;
+                larguras.insert(larguras.end(), lp.begin(), lp.end());
+                larguraAtual += larguraPalavra;
+                // A line wider than the block (one long word): cut where it no
+                // longer fits, at least one character a line.
+                qsizetype inicio = 0;
+                while (w > 0 && larguraAtual + recuo() > w && atual.size() - inicio > 1 && !cortado) {
+                    const qreal r = recuo();
+                    qsizetype corte = 0;
+                    qreal soma = 0;
+                    while (inicio + corte < atual.size() - 1 && soma + larguras[size_t(inicio + corte)] + r <= w)
+                        soma += larguras[size_t(inicio + corte++)];
+                    m_res.trabalho.caracteresMedidos += corte + 1;
+                    corte = std::max<qsizetype>(corte, 1);
+                    if (atual[inicio + corte].isLowSurrogate() && atual[inicio + corte - 1].isHighSurrogate())
+                        corte += corte > 1 ? -1 : 1; // never between the halves of one character
+                    if (inicio + corte >= atual.size())
+                        break;
+                    qreal cortada = 0;
+                    for (qsizetype k = 0; k < corte; ++k)
+                        cortada += larguras[size_t(inicio + k)];
+                    fechar(atual.mid(inicio, corte));
+                    inicio += corte;
+                    larguraAtual -= cortada;
+                }
+                if (inicio > 0) {
+                    atual = atual.mid(inicio);
+                    larguras.erase(larguras.begin(), larguras.begin() + inicio);
+                }
+            }
+            fechar(atual);
+        }
+        if (cortado)
+            aviso(QStringLiteral("Texto de bloco (^FB) com mais de %1 linhas: as demais não foram desenhadas.").arg(maximo));
+        return quebradas;
+    }
+
     // ---- boxes
     void caixa(const QList<QByteArray> &ps)
     {
@@ -995,6 +1416,26 @@ private:
             p.drawPath(caminho);
         });
         m_temDados = false; // a box needs no data
+    }
+
+    // A circle or an ellipse w x h from the field origin, its line t dots
+    // thick (filled when the line reaches the middle); white erases.
+    void elipse(int w, int h, int espessura, bool branca)
+    {
+        const QSizeF tamanho(w, h);
+        const QTransform tr = transformacao(tamanho, QPointF(0, h), 'N');
+        const bool rev = reversa();
+        adicionar(tr, tamanho, [w, h, espessura, branca, rev](QPainter &p) {
+            if (branca && !rev)
+                p.setBrush(Qt::white);
+            QPainterPath caminho;
+            caminho.setFillRule(Qt::OddEvenFill);
+            caminho.addEllipse(QRectF(0, 0, w, h));
+            if (2 * espessura < w && 2 * espessura < h)
+                caminho.addEllipse(QRectF(espessura, espessura, w - 2 * espessura, h - 2 * espessura));
+            p.drawPath(caminho);
+        });
+        m_temDados = false; // a shape needs no data
     }
 
     // ---- graphics
@@ -1126,16 +1567,22 @@ private:
                 break;
         }
         const QByteArray dados = pos >= 0 ? parametros.mid(pos + 1) : QByteArray();
-        if (dados.startsWith(":Z64:") || dados.startsWith(":B64:")) {
-            aviso(QStringLiteral("^GF com dados em base 64 não suportado: ignorado."));
-            return;
-        }
         const int linhas = int(total / porLinha);
         if (m_bytesCamposGraficos + qint64(porLinha) * linhas > m_lim.bytesGraficosMaximos) {
             aviso(QStringLiteral("^GF além de %1 bytes de gráficos: ignorado.").arg(m_lim.bytesGraficosMaximos));
             return;
         }
         m_bytesCamposGraficos += qint64(porLinha) * linhas;
+        if (dados.startsWith(":Z64:") || dados.startsWith(":B64:")) {
+            QString erro;
+            const QByteArray bits = decodificarBase64Grafico(dados, porLinha, linhas, &erro);
+            if (!erro.isEmpty()) {
+                aviso(QStringLiteral("^GF com dados %1 inválidos (%2): ignorado.").arg(QString::fromLatin1(dados.left(5)), erro));
+                return;
+            }
+            desenharGrafico(bits, porLinha, linhas, 1, 1);
+            return;
+        }
         desenharGrafico(decodificarHexGrafico(dados, porLinha, linhas), porLinha, linhas, 1, 1);
     }
 
@@ -1148,6 +1595,10 @@ private:
             qrCode(dadosBrutos);
             return;
         }
+        if (tipo == "BX") {
+            dataMatrix(dadosBrutos);
+            return;
+        }
         char orient = letra(ps, 0, m_orientacaoPadrao, "NRIB");
         int altura = m_alturaCodigo;
         bool linhaInterpretacao = true;
@@ -1156,12 +1607,44 @@ private:
         int simbologia = 0;
         int opcao2 = 0;
         QByteArray dados = dadosBrutos;
+        ModulosCodigo code128;
         if (tipo == "BC") {
             altura = inteiro(ps, 1, m_alturaCodigo, 1, 32000);
             linhaInterpretacao = simNao(ps, 2, true);
             interpretacaoAcima = simNao(ps, 3, false);
-            simbologia = BARCODE_CODE128;
-            dados = dadosCode128(dadosBrutos);
+            const char modo = letra(ps, 5, 'N', "NUAD");
+            SimbolosCode128 simbolos;
+            if (modo == 'A') {
+                simbolos = code128Automatico(dadosBrutos, false);
+            } else if (modo == 'D') {
+                // UCC/EAN: FNC1 first; parentheses and blanks are for the eye only.
+                QByteArray d = dadosBrutos;
+                d.replace('(', QByteArray()).replace(')', QByteArray()).replace(' ', QByteArray());
+                simbolos = code128Automatico(d, true);
+                simbolos.texto = QString::fromLatin1(dadosBrutos);
+            } else if (modo == 'U') {
+                // UCC case: 19 digits (cut or padded with zeros in front) and a
+                // modulo 10 check digit, in subset C after FNC1.
+                QByteArray digitos;
+                for (const char c : dadosBrutos)
+                    if (ehDigito(c))
+                        digitos += c;
+                digitos = digitos.left(19);
+                while (digitos.size() < 19)
+                    digitos.prepend('0');
+                int soma = 0;
+                for (int k = 0; k < 19; ++k)
+                    soma += (digitos[18 - k] - '0') * (k % 2 == 0 ? 3 : 1);
+                digitos += char('0' + (10 - soma % 10) % 10);
+                simbolos = code128SemModo(">;>8" + digitos);
+            } else {
+                simbolos = code128SemModo(dadosBrutos);
+            }
+            if (simbolos.ignorados > 0)
+                aviso(QStringLiteral("Código de barras ^BC com dados \"%1\": %2 caractere(s) fora do subconjunto não codificado(s).")
+                          .arg(QString::fromLatin1(dadosBrutos.left(40)))
+                          .arg(simbolos.ignorados));
+            code128 = modulosCode128(simbolos);
         } else if (tipo == "B3") {
             opcao2 = simNao(ps, 1, false) ? 1 : 0;
             altura = inteiro(ps, 2, m_alturaCodigo, 1, 32000);
@@ -1190,7 +1673,7 @@ private:
             simbologia = BARCODE_C25INTER;
             razaoLarga = true;
         }
-        const ModulosCodigo m = codificar(simbologia, dados, 0, opcao2);
+        const ModulosCodigo m = tipo == "BC" ? code128 : codificar(simbologia, dados, 0, opcao2);
         if (!m.erro.isEmpty() || m.linhas < 1) {
             aviso(QStringLiteral("Código de barras ^%1 com dados \"%2\" recusado: %3")
                       .arg(QString::fromLatin1(tipo), QString::fromLatin1(dadosBrutos.left(40)), m.erro));
@@ -1247,6 +1730,85 @@ private:
         });
     }
 
+    // ^BXo,h,s,c,r,f,g,a: Data Matrix. h is a module's side in dots (by
+    // default the ^BY height divided among the rows), c x r a symbol size
+    // (chosen by the data when absent), g the escape character of the field
+    // data ("_d065" is the byte 65, "__" the character itself), a = 2 allows
+    // rectangular symbols. Drawn in ECC 200, the quality printers draw.
+    void dataMatrix(const QByteArray &bruto)
+    {
+        const QList<QByteArray> &ps = m_paramsCodigo;
+        const char orient = letra(ps, 0, m_orientacaoPadrao, "NRIB");
+        const int alturaModulo = inteiro(ps, 1, 0, 0, 4000);
+        const int qualidade = inteiro(ps, 2, 0, 0, 200);
+        const int colunas = inteiro(ps, 3, 0, 0, 144);
+        const int linhas = inteiro(ps, 4, 0, 0, 144);
+        const QByteArray escape = param(ps, 6);
+        const char caractereEscape = escape.isEmpty() ? '~' : escape[0];
+        const bool retangular = inteiro(ps, 7, 1, 1, 2) == 2;
+        if (qualidade != 200)
+            aviso(QStringLiteral("^BX com qualidade %1: desenhado em ECC 200.").arg(qualidade));
+        QByteArray dados;
+        for (qsizetype i = 0; i < bruto.size(); ++i) {
+            const char c = bruto[i];
+            if (c == caractereEscape && i + 1 < bruto.size()) {
+                if (bruto[i + 1] == caractereEscape) {
+                    dados += c;
+                    ++i;
+                    continue;
+                }
+                if (std::tolower(uchar(bruto[i + 1])) == 'd' && i + 4 < bruto.size() && ehDigito(bruto[i + 2]) &&
+                    ehDigito(bruto[i + 3]) && ehDigito(bruto[i + 4])) {
+                    const int v = (bruto[i + 2] - '0') * 100 + (bruto[i + 3] - '0') * 10 + (bruto[i + 4] - '0');
+                    if (v <= 255) {
+                        dados += char(v);
+                        i += 4;
+                        continue;
+                    }
+                }
+            }
+            dados += c;
+        }
+        // The size asked for (columns x rows), when it is one of ECC 200's.
+        int tamanho = 0;
+        if (colunas > 0 || linhas > 0) {
+            static const int quadrados[] = {10, 12, 14, 16, 18, 20, 22, 24, 26, 32, 36, 40,
+                                            44, 48, 52, 64, 72, 80, 88, 96, 104, 120, 132, 144};
+            static const int retangulos[][2] = {{18, 8}, {32, 8}, {26, 12}, {36, 12}, {36, 16}, {48, 16}}; // columns, rows
+            const int c = colunas > 0 ? colunas : linhas;
+            const int r = linhas > 0 ? linhas : colunas;
+            for (int k = 0; k < 24; ++k)
+                if (c == r && quadrados[k] == c)
+                    tamanho = k + 1;
+            for (int k = 0; k < 6; ++k)
+                if (retangulos[k][0] == c && retangulos[k][1] == r)
+                    tamanho = 25 + k;
+            if (tamanho == 0)
+                aviso(QStringLiteral("^BX com %1 colunas e %2 linhas: tamanho escolhido pelos dados.").arg(c).arg(r));
+        }
+        ModulosCodigo m = codificar(BARCODE_DATAMATRIX, dados, 0, tamanho, retangular ? 0 : DM_SQUARE);
+        if ((!m.erro.isEmpty() || m.linhas < 1) && tamanho > 0) {
+            aviso(QStringLiteral("^BX: os dados não cabem em %1 x %2: tamanho escolhido pelos dados.").arg(colunas).arg(linhas));
+            m = codificar(BARCODE_DATAMATRIX, dados, 0, 0, retangular ? 0 : DM_SQUARE);
+        }
+        if (!m.erro.isEmpty() || m.linhas < 1) {
+            aviso(QStringLiteral("Data Matrix com dados \"%1\" recusado: %2").arg(QString::fromLatin1(bruto.left(40)), m.erro));
+            return;
+        }
+        const int lado = alturaModulo > 0 ? alturaModulo : std::max(1, int(std::lround(double(m_alturaCodigo) / m.linhas)));
+        std::vector<QRect> modulos;
+        for (int l = 0; l < m.linhas; ++l)
+            for (int c = 0; c < m.colunas; ++c)
+                if (m.modulo(l, c))
+                    modulos.emplace_back(c * lado, l * lado, lado, lado);
+        const QSizeF tamanhoCampo(m.colunas * lado, m.linhas * lado);
+        const QTransform tr = transformacao(tamanhoCampo, QPointF(0, tamanhoCampo.height()), orient);
+        adicionar(tr, tamanhoCampo, [modulos](QPainter &p) {
+            for (const QRect &r : modulos)
+                p.drawRect(r);
+        });
+    }
+
     void qrCode(const QByteArray &bruto)
     {
         const QList<QByteArray> &ps = m_paramsCodigo;
@@ -1278,12 +1840,14 @@ private:
             aviso(QStringLiteral("QR Code com dados \"%1\" recusado: %2").arg(QString::fromLatin1(bruto.left(40)), m.erro));
             return;
         }
+        // From ^FO the printer starts the symbol 10 dots below the origin.
+        const int margem = m_tipografico ? 0 : kMargemQrCode;
         std::vector<QRect> modulos;
         for (int l = 0; l < m.linhas; ++l)
             for (int c = 0; c < m.colunas; ++c)
                 if (m.modulo(l, c))
-                    modulos.emplace_back(c * ampliacao, l * ampliacao, ampliacao, ampliacao);
-        const QSizeF tamanho(m.colunas * ampliacao, m.linhas * ampliacao);
+                    modulos.emplace_back(c * ampliacao, margem + l * ampliacao, ampliacao, ampliacao);
+        const QSizeF tamanho(m.colunas * ampliacao, margem + m.linhas * ampliacao);
         const QTransform tr = transformacao(tamanho, QPointF(0, tamanho.height()), 'N');
         adicionar(tr, tamanho, [modulos](QPainter &p) {
             for (const QRect &r : modulos)

@@ -43,6 +43,15 @@ struct LimitesRenderizacaoZpl {
     int bytesCampoMaximos = 16384;                   // field data kept per field
     int alturaFonteMaxima = 4000;                    // dots
     qint64 bytesGraficosMaximos = 64 * 1024 * 1024;  // printer memory for ~DG graphics
+    qint64 pontosPintadosMaximos = 240'000'000;      // dots painted on one label, all its fields
+    int linhasBlocoMaximas = 10000;                  // lines one ^FB text is broken into
+};
+
+// What an input cost, counted as it is drawn (the limits above act on
+// these; the tests bound the work with them, never with a clock).
+struct TrabalhoRenderizacaoZpl {
+    qint64 caracteresMedidos = 0; // character widths added up to place and break texts
+    qint64 pontosPintados = 0;    // dots covered by the fields painted (each field's box on its label)
 };
 
 // One label drawn: one pixel a dot, black on white (no grey: the printer
@@ -55,6 +64,7 @@ struct EtiquetaRenderizada {
 struct ResultadoRenderizacaoZpl {
     std::vector<EtiquetaRenderizada> etiquetas; // one per ^XA ... ^XZ, in order
     QStringList avisos;                         // unknown commands, data refused, limits reached
+    TrabalhoRenderizacaoZpl trabalho;
 };
 
 class ExecucaoZpl;

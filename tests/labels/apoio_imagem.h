@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the renderer's tests: dots of a label image, runs of a row,
-// bands of rows with ink, and reading a barcode back with zbarimg.
+// bands of rows with ink, and reading a barcode back with zbarimg (or a
+// Data Matrix with dmtxread).
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -118,5 +119,29 @@ inline QStringList lerCodigos(const QImage &img, QString *erro)
     }
     return QString::fromUtf8(z.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
+
+#ifdef RASTRO_DMTXREAD
+// What dmtxread reads in an image (the Data Matrix symbols' texts); `erro`
+// when it cannot run.
+inline QStringList lerDataMatrix(const QImage &img, QString *erro)
+{
+    QTemporaryDir dir;
+    const QString arq = dir.filePath(QStringLiteral("matriz.png"));
+    QImage comMargem(img.width() + 80, img.height() + 80, QImage::Format_RGB32);
+    comMargem.fill(Qt::white);
+    {
+        QPainter p(&comMargem);
+        p.drawImage(40, 40, img.convertToFormat(QImage::Format_RGB32));
+    }
+    comMargem.save(arq);
+    QProcess d;
+    d.start(QStringLiteral(RASTRO_DMTXREAD), {QStringLiteral("-n"), QStringLiteral("-m"), QStringLiteral("20000"), arq});
+    if (!d.waitForFinished(30000) || d.exitStatus() != QProcess::NormalExit) {
+        *erro = QStringLiteral("dmtxread não rodou: ") + d.errorString();
+        return {};
+    }
+    return QString::fromUtf8(d.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+#endif
 
 } // namespace rastro::teste

@@ -188,6 +188,51 @@ TEST(LabelsRenderizadorDemo, PreviaPngDoBancoIgualAoDesenhoDaEstacao)
         EXPECT_LE(teste::fracaoSemPar(img, golden), kTolerancia);
 }
 
+// One call draws the labels of many registrations into a folder, each as
+// the single preview draws it; a registration that does not exist is
+// reported and the others are drawn.
+TEST(LabelsRenderizadorDemo, PreviaDeVariosRegistrosNumaPasta)
+{
+    teste::BancoDemoTeste banco{opcoesGolden()};
+    QTemporaryDir dir;
+    const QString pasta = dir.filePath(QStringLiteral("previas"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ClientName"), QStringLiteral("ESTACAO01"));
+    p.setProcessEnvironment(env);
+    const QStringList base{QStringLiteral("--banco"), banco.caminho(), QStringLiteral("--driver"), QStringLiteral("SQLITE"),
+                           QStringLiteral("--usuario"), QStringLiteral("RASTRO"), QStringLiteral("--layout"), QStringLiteral("1"),
+                           QStringLiteral("--resolucao"), QStringLiteral("2")};
+    p.start(QStringLiteral(RASTRO_LABEL_PREVIEW_BIN),
+            base + QStringList{QStringLiteral("--registro"), QStringLiteral("1,2-3,999999"), QStringLiteral("--pasta"), pasta});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString saida = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << saida.toStdString(); // one registration failed
+    EXPECT_TRUE(saida.contains(QStringLiteral("registro-999999:"))) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("4 registro(s), 3 imagem(ns)"))) << saida.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(pasta).filePath(QStringLiteral("registro-999999.png"))));
+    // The first is the golden's registration, drawn as the single preview draws it.
+    const QImage primeira(QDir(pasta).filePath(QStringLiteral("registro-1.png")));
+    ASSERT_FALSE(primeira.isNull()) << saida.toStdString();
+    if (!regenerar()) {
+        EXPECT_LE(teste::fracaoSemPar(primeira, QImage(pastaGolden() + QStringLiteral("/etiqueta_demo_300dpi.png"))), kTolerancia);
+    }
+    for (int id : {2, 3}) {
+        const QImage img(QDir(pasta).filePath(QStringLiteral("registro-%1.png").arg(id)));
+        ASSERT_FALSE(img.isNull()) << id;
+        EXPECT_EQ(img.size(), QSize(1218, 609)) << id;
+        QString erro;
+        const QStringList lidos = teste::lerCodigos(img, &erro);
+        EXPECT_EQ(lidos.size(), 1) << id << ": " << lidos.join(QLatin1Char('|')).toStdString() << erro.toStdString();
+    }
+    // A list that is not one: an error before any work.
+    p.start(QStringLiteral(RASTRO_LABEL_PREVIEW_BIN),
+            base + QStringList{QStringLiteral("--registro"), QStringLiteral("5-2"), QStringLiteral("--pasta"), pasta});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("registro inválido")));
+}
+
 TEST(LabelsRenderizadorDemo, ImpressoraVirtualGravaAImagemAoLadoDaEtiqueta)
 {
     ImpressoraVirtualProcesso impressora;

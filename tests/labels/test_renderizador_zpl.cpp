@@ -4,11 +4,16 @@
 // sets and hex escapes, barcodes that read back and whose bars are zint's,
 // warnings for unknown commands and bounds for hostile input.
 #include "renderizador_zpl.h"
+#include "impressora_virtual.h"
 
 #include "apoio_imagem.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -189,7 +194,8 @@ TEST(LabelsRenderizador, FonteDoCampoTemAAlturaPedida)
             renderizar(QStringLiteral("^XA^PW1000^LL400^FO10,100^A0N,%1,%1^FDEH^FS^XZ").arg(altura).toLatin1()));
         EXPECT_GE(t.top(), 100) << altura;
         EXPECT_LE(t.bottom(), 100 + altura) << altura;
-        EXPECT_GE(t.height(), altura / 2) << altura;
+        EXPECT_GE(t.height(), altura * 3 / 4 - 1) << altura;
+        EXPECT_LE(t.height(), altura * 4 / 5 + 1) << altura;
     }
     // ^FT sets the baseline: capitals sit on it.
     const QRect t = teste::limitesTinta(renderizar("^XA^PW1000^LL400^FT10,200^A0N,60,60^FDEH^FS^XZ"));
@@ -293,14 +299,15 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCodigo{"qr_manual", "^BQN,2,5^FDHM,N0123456789", "QR-Code:0123456789"}),
     [](const ::testing::TestParamInfo<CasoCodigo> &i) { return std::string(i.param.nome); });
 
-// zint's encoder is the reference: each module becomes ^BY's width in dots.
+// Without a start code the printer encodes Code 128 in subset B, as zint's
+// subset B encoder does: each module becomes ^BY's width in dots.
 TEST(LabelsRenderizador, BarrasSaoOsModulosDoZint)
 {
     for (int largura : {1, 2, 3}) {
         const QByteArray zpl = QStringLiteral("^XA^PW1200^LL200^FO0,0^BY%1^BCN,50,N,N,N^FDRASTRO 0037^FS^XZ").arg(largura).toLatin1();
         const QImage img = renderizar(zpl);
         zint_symbol *s = ZBarcode_Create();
-        s->symbology = BARCODE_CODE128;
+        s->symbology = BARCODE_CODE128B;
         ASSERT_LT(ZBarcode_Encode(s, reinterpret_cast<const unsigned char *>("RASTRO 0037"), 11), ZINT_ERROR);
         std::vector<std::pair<bool, int>> esperado;
         for (int c = 0; c < s->width; ++c) {
@@ -317,6 +324,79 @@ TEST(LabelsRenderizador, BarrasSaoOsModulosDoZint)
         // The bars are as tall as asked.
         EXPECT_TRUE(ponto(img, 0, 49));
         EXPECT_FALSE(ponto(img, 0, 50));
+    }
+}
+
+// Code 128 as the printer encodes it: subset B unless a start code says
+// otherwise, invocations in the data, the ^BC mode. Widths in dots from the
+// first bar to the end of the stop (modules x ^BY), and what a scanner reads.
+struct CasoCode128 {
+    const char *nome;
+    const char *campo; // ^BY, ^BC and ^FD
+    int largura;       // dots
+    const char *lido;  // what zbarimg reads
+};
+
+// Test names and failure messages show the case's name.
+[[maybe_unused]] void PrintTo(const CasoCode128 &c, std::ostream *os) { *os << c.nome; }
+
+class RenderizadorCode128 : public ::testing::TestWithParam<CasoCode128> {};
+
+TEST_P(RenderizadorCode128, LarguraEmPontosELeitura)
+{
+    QStringList avisos;
+    const QImage img = renderizar(QByteArray("^XA^PW1200^LL300^FO40,40") + GetParam().campo + "^FS^XZ", &avisos);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+    int primeiro = -1, ultimo = -1;
+    for (int x = 0; x < img.width(); ++x)
+        if (ponto(img, x, 60)) {
+            if (primeiro < 0)
+                primeiro = x;
+            ultimo = x;
+        }
+    EXPECT_EQ(primeiro, 40);
+    EXPECT_EQ(ultimo - primeiro + 1, GetParam().largura);
+    QString erro;
+    const QStringList lidos = teste::lerCodigos(img, &erro);
+    ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
+    EXPECT_TRUE(lidos.contains(QString::fromUtf8(GetParam().lido))) << lidos.join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, RenderizadorCode128,
+    ::testing::Values(
+        // The demo's badge: start B, four characters, check, stop = 79 modules.
+        CasoCode128{"cracha_subconjunto_b", "^BY2^BCN,80,Y,N,N^FD0001", 158, "CODE-128:0001"},
+        CasoCode128{"cracha_by3", "^BY3^BCN,80,Y,N,N^FD0001", 237, "CODE-128:0001"},
+        CasoCode128{"texto_e_digitos", "^BY2^BCN,80,Y,N,N^FDRASTRO 0037", 312, "CODE-128:RASTRO 0037"},
+        // Automatic mode: the printer picks subset C for the digits (57 modules).
+        CasoCode128{"modo_automatico", "^BY2^BCN,80,Y,N,N,A^FD0001", 114, "CODE-128:0001"},
+        CasoCode128{"modo_automatico_misto", "^BY2^BCN,80,Y,N,N,A^FDLOTE123456", 246, "CODE-128:LOTE123456"},
+        // Start codes and subset changes in the data.
+        CasoCode128{"inicio_c", "^BY2^BCN,80,N,N,N^FD>;123456", 136, "CODE-128:123456"},
+        CasoCode128{"inicio_a", "^BY2^BCN,80,N,N,N^FD>9ABC", 136, "CODE-128:ABC"},
+        CasoCode128{"troca_para_c", "^BY2^BCN,80,N,N,N^FDAB>5123456", 202, "CODE-128:AB123456"},
+        CasoCode128{"c_volta_para_b", "^BY2^BCN,80,N,N,N^FD>;1234>6AB", 180, "CODE-128:1234AB"},
+        // >0 is '>' and >< is '^' (the prefix characters cannot be data).
+        CasoCode128{"invocacoes_de_caracteres", "^BY2^BCN,80,N,N,N^FDA>0B><C", 180, "CODE-128:A>B^C"},
+        CasoCode128{"escape_hexadecimal", "^BY2^BCN,80,Y,N,N^FH^FDA_5FB", 136, "CODE-128:A_B"}),
+    [](const ::testing::TestParamInfo<CasoCode128> &i) { return std::string(i.param.nome); });
+
+// The UCC/EAN modes start with FNC1 in subset C: GS1-128.
+TEST(LabelsRenderizador, Code128ModosUccComecamComFnc1)
+{
+    for (const auto &[campo, modulos] : {std::pair{"^BCN,80,N,N,N,D^FD(01)12345678901231", 134},
+                                         std::pair{"^BCN,80,N,N,N,U^FD1234", 156}}) {
+        const QImage img = renderizar(QByteArray("^XA^PW1200^LL300^FO40,40^BY2") + campo + "^FS^XZ");
+        const auto runs = teste::corridas(img, 60, 40, 40 + 2 * modulos + 10);
+        // Start C (211232) then FNC1 (411131), at 2 dots a module.
+        const std::vector<std::pair<bool, int>> inicio{{true, 4}, {false, 2}, {true, 2}, {false, 4}, {true, 6}, {false, 4},
+                                                       {true, 8}, {false, 2}, {true, 2}, {false, 2}, {true, 6}, {false, 2}};
+        ASSERT_GE(runs.size(), inicio.size()) << campo;
+        EXPECT_EQ(std::vector(runs.begin(), runs.begin() + long(inicio.size())), inicio) << campo;
+        // The stop's last bar ends at 2 dots a module: then white.
+        EXPECT_EQ(runs.back(), (std::pair{false, 10})) << campo;
     }
 }
 
@@ -340,6 +420,211 @@ TEST(LabelsRenderizador, CodigoComDadosInvalidosAvisa)
     ASSERT_EQ(avisos.size(), 1);
     EXPECT_TRUE(avisos[0].contains(QStringLiteral("^B2"))) << avisos[0].toStdString();
     EXPECT_TRUE(ponto(img, 5, 105)); // the rest of the label is drawn
+}
+
+// ---------------------------------------------------------------- Data Matrix, circles, base 64 graphics
+
+struct CasoDataMatrix {
+    const char *nome;
+    const char *campo; // ^BX and ^FD
+    QSize tamanho;     // the symbol in dots
+    const char *lido;  // what dmtxread reads
+};
+
+// Test names and failure messages show the case's name.
+[[maybe_unused]] void PrintTo(const CasoDataMatrix &c, std::ostream *os) { *os << c.nome; }
+
+class RenderizadorDataMatrix : public ::testing::TestWithParam<CasoDataMatrix> {};
+
+TEST_P(RenderizadorDataMatrix, SimboloLidoDeVolta)
+{
+    QStringList avisos;
+    const QImage img = renderizar(QByteArray("^XA^PW800^LL800^FO30,40") + GetParam().campo + "^FS^XZ", &avisos);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+    // The finder pattern: the left column and the bottom row are solid.
+    const QRect tinta = teste::limitesTinta(img);
+    EXPECT_EQ(tinta, QRect(QPoint(30, 40), GetParam().tamanho));
+    QString erro;
+    const QStringList lidos = teste::lerDataMatrix(img, &erro);
+    ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
+    EXPECT_EQ(lidos, QStringList{QString::fromUtf8(GetParam().lido)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, RenderizadorDataMatrix,
+    ::testing::Values(
+        // 18 characters: the smallest square that holds them is 18 x 18 modules.
+        CasoDataMatrix{"quadrado_automatico", "^BXN,6,200^FDLOTE 100001 SEQ 17", QSize(108, 108), "LOTE 100001 SEQ 17"},
+        // Columns and rows asked for: 24 x 24 modules of 4 dots.
+        CasoDataMatrix{"tamanho_pedido", "^BXN,4,200,24,24^FD0001", QSize(96, 96), "0001"},
+        // Rectangular (aspect 2): 32 columns x 8 rows.
+        CasoDataMatrix{"retangular", "^BXN,5,200,32,8,,,2^FDBRINCO 17", QSize(160, 40), "BRINCO 17"},
+        // The escape character: _d066 is "B", __ is "_".
+        CasoDataMatrix{"escape", "^BXN,6,200,,,,_^FDA_d066C__D", QSize(72, 72), "ABC_D"},
+        // Without h, the ^BY height spread over the rows: 60 / 12 = 5 dots.
+        CasoDataMatrix{"altura_do_by", "^BY2,3,60^BXN,,200^FDSEQ 17", QSize(60, 60), "SEQ 17"}),
+    [](const ::testing::TestParamInfo<CasoDataMatrix> &i) { return std::string(i.param.nome); });
+
+TEST(LabelsRenderizador, DataMatrixGiradoEAvisos)
+{
+    // Rotated a quarter turn: same symbol, same reading.
+    QStringList avisos;
+    const QImage img = renderizar("^XA^PW400^LL400^FO50,50^BXR,6,200^FDSEQ 17^FS^XZ", &avisos);
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(teste::limitesTinta(img), QRect(50, 50, 72, 72));
+    QString erro;
+    EXPECT_EQ(teste::lerDataMatrix(img, &erro), QStringList{QStringLiteral("SEQ 17")}) << erro.toStdString();
+    // An old quality level is drawn in ECC 200, with a warning.
+    renderizar("^XA^PW400^LL400^FO50,50^BXN,6,140^FDSEQ 17^FS^XZ", &avisos);
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos[0].contains(QStringLiteral("ECC 200"))) << avisos[0].toStdString();
+    // A size too small for the data: the data's size, with a warning.
+    const QImage grande = renderizar("^XA^PW400^LL400^FO0,0^BXN,2,200,10,10^FD" + QByteArray(40, '7') + "^FS^XZ", &avisos);
+    EXPECT_GT(teste::limitesTinta(grande).width(), 20);
+    ASSERT_FALSE(avisos.isEmpty());
+    EXPECT_TRUE(avisos[0].contains(QStringLiteral("não cabem"))) << avisos[0].toStdString();
+}
+
+struct CasoForma {
+    const char *nome;
+    const char *zpl;
+    std::vector<Ponto> pontos;
+};
+
+// Test names and failure messages show the case's name.
+[[maybe_unused]] void PrintTo(const CasoForma &c, std::ostream *os) { *os << c.nome; }
+
+class RenderizadorForma : public ::testing::TestWithParam<CasoForma> {};
+
+TEST_P(RenderizadorForma, DesenhaOsPontosEsperados)
+{
+    QStringList avisos;
+    const QImage img = renderizar(GetParam().zpl, &avisos);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+    for (const Ponto &p : GetParam().pontos)
+        EXPECT_EQ(ponto(img, p.x, p.y), p.tinta) << "(" << p.x << ", " << p.y << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, RenderizadorForma,
+    ::testing::Values(
+        // A circle 100 across, 10 thick, at 50,50: the ring, the hollow, the corners outside.
+        CasoForma{"circulo", "^XA^PW300^LL300^FO50,50^GC100,10^FS^XZ",
+                  {{100, 51, true}, {100, 58, true}, {100, 62, false}, {100, 100, false}, {51, 100, true}, {148, 100, true},
+                   {100, 148, true}, {52, 52, false}, {147, 147, false}, {100, 49, false}, {150, 100, false}}},
+        // A line as thick as the radius fills it.
+        CasoForma{"circulo_cheio", "^XA^PW300^LL300^FO50,50^GC100,50^FS^XZ",
+                  {{100, 100, true}, {75, 75, true}, {100, 51, true}, {52, 52, false}}},
+        // White erases what is below.
+        CasoForma{"circulo_branco", "^XA^PW300^LL300^FO0,0^GB300,300,300^FS^FO50,50^GC100,50,W^FS^XZ",
+                  {{100, 100, false}, {10, 10, true}, {52, 52, true}}},
+        // An ellipse 200 x 80, 6 thick.
+        CasoForma{"elipse", "^XA^PW300^LL300^FO20,20^GE200,80,6^FS^XZ",
+                  {{120, 21, true}, {120, 30, false}, {21, 60, true}, {218, 60, true}, {120, 60, false}, {22, 22, false}}}),
+    [](const ::testing::TestParamInfo<CasoForma> &i) { return std::string(i.param.nome); });
+
+// ^GF data as label-design programs write it (":Z64:" compressed, ":B64:"
+// plain) draws the same dots as the same graphic in hex.
+TEST(LabelsRenderizador, GraficoEmBase64IgualAoHexadecimal)
+{
+    // A 48 x 40 graphic: a frame and a diagonal.
+    const int porLinha = 6, linhas = 40;
+    QByteArray bits(porLinha * linhas, '\0');
+    for (int y = 0; y < linhas; ++y)
+        for (int x = 0; x < porLinha * 8; ++x)
+            if (y == 0 || y == linhas - 1 || x == 0 || x == porLinha * 8 - 1 || x == y)
+                bits[y * porLinha + x / 8] = char(uchar(bits[y * porLinha + x / 8]) | (0x80 >> (x % 8)));
+    const QByteArray cabecalho = QByteArray("^GFA,") + QByteArray::number(bits.size()) + "," + QByteArray::number(bits.size()) + "," +
+                                 QByteArray::number(porLinha) + ",";
+    auto etiqueta = [&](const QByteArray &dados) {
+        QStringList avisos;
+        const QImage img = renderizar("^XA^PW200^LL100^FO20,10" + cabecalho + dados + "^FS^XZ", &avisos);
+        EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('|')).toStdString();
+        return img;
+    };
+    const QImage hex = etiqueta(bits.toHex().toUpper());
+    const QByteArray zlib = qCompress(bits).mid(4); // qCompress puts the size before the zlib stream
+    const QImage z64 = etiqueta(":Z64:" + zlib.toBase64() + ":1A2B");
+    const QImage b64 = etiqueta(":B64:" + bits.toBase64() + ":1A2B");
+    EXPECT_TRUE(ponto(hex, 20, 10));
+    EXPECT_TRUE(ponto(hex, 35, 25));
+    EXPECT_FALSE(ponto(hex, 40, 25));
+    EXPECT_EQ(teste::fracaoDiferente(hex, z64), 0.0);
+    EXPECT_EQ(teste::fracaoDiferente(hex, b64), 0.0);
+    // Data that is not base 64 or not zlib: a warning, nothing drawn.
+    for (const QByteArray &ruim : {QByteArray(":Z64:@@@@:0000"), QByteArray(":Z64:") + QByteArray("nao e zlib").toBase64() + ":0000"}) {
+        QStringList avisos;
+        const QImage img = renderizar("^XA^PW200^LL100^FO20,10" + cabecalho + ruim + "^FS^XZ", &avisos);
+        EXPECT_TRUE(teste::limitesTinta(img).isNull());
+        ASSERT_EQ(avisos.size(), 1);
+        EXPECT_TRUE(avisos[0].contains(QStringLiteral("^GF"))) << avisos[0].toStdString();
+    }
+    // Compressed data of a graphic far larger than declared stops at the declared size.
+    const QByteArray bomba = qCompress(QByteArray(50 * 1024 * 1024, '\xFF')).mid(4);
+    const ResultadoRenderizacaoZpl r = RenderizarEtiquetaZpl("^XA^PW200^LL100^FO0,0" + cabecalho + ":Z64:" + bomba.toBase64() + ":0000^FS^XZ");
+    ASSERT_EQ(r.etiquetas.size(), 1u);
+    EXPECT_EQ(teste::limitesTinta(r.etiquetas[0].imagem), QRect(0, 0, 48, 40));
+}
+
+// ---------------------------------------------------------------- text and symbol metrics
+
+// The scalable font's capitals stand 0.75 to 0.79 of the height asked for,
+// their tops just below a ^FO origin, as on the printer (^A0N,40: 30 dots).
+TEST(LabelsRenderizador, CapitularesDaFonteEscalavel)
+{
+    for (int altura : {20, 26, 30, 40, 60, 90, 120, 180}) {
+        const QRect t = teste::limitesTinta(
+            renderizar(QStringLiteral("^XA^PW2000^LL400^FO10,100^A0N,%1,%1^FDHEL^FS^XZ").arg(altura).toLatin1()));
+        EXPECT_GE(t.height(), std::floor(0.75 * altura)) << altura;
+        EXPECT_LE(t.height(), std::ceil(0.79 * altura)) << altura;
+        EXPECT_GE(t.top(), 100) << altura;
+        EXPECT_LE(t.top(), 100 + std::ceil(0.06 * altura)) << altura;
+    }
+    EXPECT_NEAR(teste::limitesTinta(renderizar("^XA^PW800^LL200^FO10,10^A0N,40,40^FDEH^FS^XZ")).height(), 30, 1);
+}
+
+// A bitmap font's character advances its cell plus the blank between
+// characters: measured from the ink of 1 and of 11 letters.
+struct CasoFonteBitmap {
+    const char *fonte; // ^A command
+    int avanco;        // dots a character
+};
+
+// Test names and failure messages show the font.
+[[maybe_unused]] void PrintTo(const CasoFonteBitmap &c, std::ostream *os) { *os << c.fonte; }
+
+class RenderizadorFonteBitmap : public ::testing::TestWithParam<CasoFonteBitmap> {};
+
+TEST_P(RenderizadorFonteBitmap, AvancoDaCelulaMaisOEspaco)
+{
+    auto largura = [](const QByteArray &texto) {
+        return teste::limitesTinta(renderizar("^XA^PW2000^LL300^FO10,10" + QByteArray(GetParam().fonte) + "^FD" + texto + "^FS^XZ"))
+            .width();
+    };
+    EXPECT_EQ(largura("HHHHHHHHHHH") - largura("H"), 10 * GetParam().avanco);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, RenderizadorFonteBitmap,
+    ::testing::Values(CasoFonteBitmap{"^AAN,9,5", 6}, CasoFonteBitmap{"^ABN,11,7", 9}, CasoFonteBitmap{"^ADN,18,10", 12},
+                      CasoFonteBitmap{"^AEN,28,15", 20}, CasoFonteBitmap{"^AFN,26,13", 16}, CasoFonteBitmap{"^AGN,60,40", 48},
+                      CasoFonteBitmap{"^AHN,21,13", 19},
+                      // Twice the cell: twice the blank.
+                      CasoFonteBitmap{"^ADN,36,20", 24}),
+    [](const ::testing::TestParamInfo<CasoFonteBitmap> &i) { return std::string(1, i.param.fonte[2]) + std::to_string(i.param.avanco); });
+
+// A QR Code from ^FO starts 10 dots below the origin, as printers place it;
+// from ^FT its bottom sits on the origin.
+TEST(LabelsRenderizador, QrCodeAbaixoDaOrigem)
+{
+    const QRect fo = teste::limitesTinta(renderizar("^XA^PW400^LL400^FO50,50^BQN,2,4^FDQA,LOTE 17^FS^XZ"));
+    EXPECT_EQ(fo.topLeft(), QPoint(50, 60));
+    const QRect ft = teste::limitesTinta(renderizar("^XA^PW400^LL400^FT50,300^BQN,2,4^FDQA,LOTE 17^FS^XZ"));
+    EXPECT_EQ(ft.left(), 50);
+    EXPECT_EQ(ft.bottom(), 299);
+    EXPECT_EQ(ft.size(), fo.size());
 }
 
 // ---------------------------------------------------------------- warnings and hostile input
@@ -381,6 +666,10 @@ TEST_P(RenderizadorHostil, TerminaDentroDosLimites)
     const bool achou = std::any_of(r.avisos.begin(), r.avisos.end(),
                                    [](const QString &a) { return a.contains(QString::fromUtf8(GetParam().aviso)); });
     EXPECT_TRUE(achou) << r.avisos.join(QLatin1Char('|')).toStdString();
+    // The work, whatever the input: dots painted within the bound of each
+    // label, characters measured linear in the data kept.
+    EXPECT_LE(r.trabalho.pontosPintados, lim.pontosPintadosMaximos * qMax<qint64>(1, qint64(r.etiquetas.size())));
+    EXPECT_LE(r.trabalho.caracteresMedidos, 8 * qint64(GetParam().zpl.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -402,8 +691,132 @@ INSTANTIATE_TEST_SUITE_P(
                    QByteArray("~DGR:G.GRF,3000000,1000,,^XA^PW800^LL800") +
                        QByteArray("^FO0,0^XGR:G.GRF,10,10^FS").repeated(5000) + "^XZ",
                    "Gráficos demais"},
-        CasoHostil{"qr_grande_demais", "^XA^BQN,2,10^FDQA," + QByteArray(8000, '9') + "^FS^XZ", "QR Code"}),
+        CasoHostil{"qr_grande_demais", "^XA^BQN,2,10^FDQA," + QByteArray(8000, '9') + "^FS^XZ", "QR Code"},
+        // A block one dot wide: one character a line, more lines than are drawn.
+        CasoHostil{"bloco_de_um_ponto", "^XA^PW400^LL400^CF0,10^FO0,0^FB1,9999^FD" + QByteArray(16000, 'W') + "^FS^XZ",
+                   "mais de 10000 linhas"},
+        // Reverse fields as large as a label may be, as many as the field
+        // bound allows: the label stops at the dots it may paint.
+        CasoHostil{"reversos_sem_fim",
+                   QByteArray("^XA^PW8000^LL3000") + QByteArray("^FO0,0^FR^GB8000,3000,3000^FS").repeated(20000) + "^XZ",
+                   "pontos a pintar"}),
     [](const ::testing::TestParamInfo<CasoHostil> &i) { return std::string(i.param.nome); });
+
+// ---------------------------------------------------------------- the work of one label
+
+// Breaking a ^FB text costs work linear in its length, however long its
+// words: characters added up per character of text, for growing lengths.
+struct CasoTrabalhoTexto {
+    const char *nome;
+    QByteArray (*zpl)(int n); // a label with a text of n characters
+    int largura;              // the block's width: ink stays within it
+};
+
+// Test names and failure messages show the case's name.
+[[maybe_unused]] void PrintTo(const CasoTrabalhoTexto &c, std::ostream *os) { *os << c.nome; }
+
+class RenderizadorTrabalhoTexto : public ::testing::TestWithParam<CasoTrabalhoTexto> {};
+
+TEST_P(RenderizadorTrabalhoTexto, CaracteresMedidosCrescemComOTexto)
+{
+    for (int n : {1000, 4000, 16000}) {
+        const ResultadoRenderizacaoZpl r = RenderizarEtiquetaZpl(GetParam().zpl(n), 203);
+        ASSERT_EQ(r.etiquetas.size(), 1u) << n;
+        EXPECT_TRUE(r.avisos.isEmpty()) << n << ": " << r.avisos.join(QLatin1Char('|')).toStdString();
+        // Measured once to place it, once to break it, once to cut it: a
+        // small constant per character (the quadratic search added up
+        // about n * n / 2 at 16000 characters).
+        EXPECT_LE(r.trabalho.caracteresMedidos, 6 * qint64(n)) << n;
+        EXPECT_GE(r.trabalho.caracteresMedidos, qint64(n)) << n;
+        const QRect tinta = teste::limitesTinta(r.etiquetas[0].imagem);
+        EXPECT_GE(tinta.left(), 10) << n;
+        EXPECT_LT(tinta.right(), 10 + GetParam().largura) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, RenderizadorTrabalhoTexto,
+    ::testing::Values(
+        // One word as long as the text, cut into lines of the block's width.
+        CasoTrabalhoTexto{"palavra_sem_espacos",
+                          [](int n) {
+                              return "^XA^PW800^LL8000^CF0,12^FO10,0^FB300,9999,0,L^FD" + QByteArray(n, 'W') + "^FS^XZ";
+                          },
+                          300},
+        // Many short words wrapped into a wide block.
+        CasoTrabalhoTexto{"palavras_curtas",
+                          [](int n) {
+                              return "^XA^PW1400^LL8000^CF0,12^FO10,0^FB1200,9999,0,J^FD" + QByteArray(n, 'A').replace("AAAA", "AAA ") +
+                                     "^FS^XZ";
+                          },
+                          1200},
+        // Words longer than the block among short ones, right-justified.
+        CasoTrabalhoTexto{"palavras_longas_e_curtas",
+                          [](int n) {
+                              QByteArray d(n, 'M');
+                              for (int i = 0; i < n; i += 97)
+                                  d[i] = ' ';
+                              return "^XA^PW800^LL8000^CF0,12^FO10,0^FB200,9999,0,R^FD" + d + "^FS^XZ";
+                          },
+                          200}),
+    [](const ::testing::TestParamInfo<CasoTrabalhoTexto> &i) { return std::string(i.param.nome); });
+
+TEST(LabelsRenderizador, PontosPintadosContamACaixaDeCadaCampo)
+{
+    // Two boxes, one reversed: their boxes on the label, as painted.
+    const ResultadoRenderizacaoZpl r =
+        RenderizarEtiquetaZpl("^XA^PW400^LL300^FO0,0^GB100,50,50^FS^FO50,0^FR^GB200,100,100^FS^XZ", 203);
+    ASSERT_EQ(r.etiquetas.size(), 1u);
+    // Each field's box grows by 2 dots a side (antialiasing margin), then
+    // is cut at the label's edges.
+    EXPECT_EQ(r.trabalho.pontosPintados, qint64(102 * 52) + qint64(204 * 102));
+}
+
+// ---------------------------------------------------------------- the virtual printer
+
+// The virtual printer keeps a label's file as soon as its connection ends and
+// draws the images on its own thread: a label slow to draw (reverse fields
+// filling the largest label, to the bound of dots) never holds up the file
+// of the next one, and the images still come out in order.
+TEST(LabelsRenderizador, ImpressoraVirtualDesenhaForaDoLacoDeEventos)
+{
+    QTemporaryDir dir;
+    QStringList eventos;
+    auto impressora = std::make_unique<ImpressoraVirtual>(dir.path());
+    QObject::connect(impressora.get(), &ImpressoraVirtual::etiquetaRecebida,
+                     [&](const QString &a, qint64) { eventos << QStringLiteral("recebida ") + QFileInfo(a).fileName(); });
+    QObject::connect(impressora.get(), &ImpressoraVirtual::imagemGravada,
+                     [&](const QString &a) { eventos << QStringLiteral("imagem ") + QFileInfo(a).fileName(); });
+    QString erro;
+    ASSERT_TRUE(impressora->iniciar(QHostAddress::LocalHost, 0, &erro)) << erro.toStdString();
+    auto enviar = [&](const QByteArray &dados) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, impressora->porta());
+        ASSERT_TRUE(s.waitForConnected(10000));
+        s.write(dados);
+        ASSERT_TRUE(s.waitForBytesWritten(10000));
+        s.disconnectFromHost();
+        if (s.state() != QAbstractSocket::UnconnectedState)
+            s.waitForDisconnected(10000);
+    };
+    // Both connections are over before the printer's event loop runs.
+    enviar(QByteArray("^XA^PW8000^LL3000") + QByteArray("^FO0,0^FR^GB8000,3000,3000^FS").repeated(10) + "^XZ");
+    enviar("^XA^PW200^LL100^FO10,10^GB50,50,50^FS^XZ");
+    QElapsedTimer relogio;
+    relogio.start();
+    while (eventos.count(QStringLiteral("recebida etiqueta-000002.prn")) == 0 && relogio.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(eventos.contains(QStringLiteral("recebida etiqueta-000002.prn"))) << eventos.join(QLatin1Char('|')).toStdString();
+    // The second file was kept while the first label was still being drawn.
+    EXPECT_FALSE(eventos.contains(QStringLiteral("imagem etiqueta-000001.png"))) << eventos.join(QLatin1Char('|')).toStdString();
+    // A printer that goes draws what it holds first.
+    impressora.reset();
+    const QImage primeira(dir.filePath(QStringLiteral("etiqueta-000001.png")));
+    const QImage segunda(dir.filePath(QStringLiteral("etiqueta-000002.png")));
+    EXPECT_EQ(primeira.size(), QSize(8000, 3000));
+    EXPECT_EQ(segunda.size(), QSize(200, 100));
+    EXPECT_TRUE(ponto(segunda, 30, 30));
+}
 
 // ---------------------------------------------------------------- the preview command on a label file
 
@@ -440,6 +853,43 @@ TEST(LabelsRenderizador, PreviaDesenhaArquivoDeEtiqueta)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("nada.png"))));
+}
+
+// Several label files in one call, into a folder: each file's labels under
+// its name; graphics one file loads stay for the files after it.
+TEST(LabelsRenderizador, PreviaDeVariosArquivosNumaPasta)
+{
+    QTemporaryDir dir;
+    auto gravar = [&](const QString &nome, const QByteArray &dados) {
+        QFile f(dir.filePath(nome));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dados);
+        return f.fileName();
+    };
+    const QString grafico = gravar(QStringLiteral("logo.grf"), "~DGE:LOGO.GRF,8,1,FFFFFFFFFFFFFFFF");
+    const QString a = gravar(QStringLiteral("a.prn"), "^XA^PW300^LL100^FO10,10^XGE:LOGO.GRF,2,2^FS^XZ");
+    const QString b = gravar(QStringLiteral("b.zpl"), "^XA^PW300^LL150^FO10,10^GB20,20,20^FS^XZ^XA^PW300^LL200^XZ");
+    const QString pasta = dir.filePath(QStringLiteral("imagens"));
+    QProcess p;
+    p.start(QStringLiteral(RASTRO_LABEL_PREVIEW_BIN), {QStringLiteral("--zpl"), grafico, QStringLiteral("--zpl"), a, QStringLiteral("--zpl"),
+                                                        b, QStringLiteral("--pasta"), pasta});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString saida = QString::fromUtf8(p.readAllStandardError());
+    // The graphics file holds no label: reported, the others drawn.
+    EXPECT_EQ(p.exitCode(), 1) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("3 arquivo(s), 3 imagem(ns)"))) << saida.toStdString();
+    const QImage imgA(QDir(pasta).filePath(QStringLiteral("a.png")));
+    EXPECT_EQ(imgA.size(), QSize(300, 100));
+    // The graphic loaded by the first file, twice as large.
+    EXPECT_TRUE(ponto(imgA, 25, 25));
+    EXPECT_FALSE(ponto(imgA, 26, 10));
+    EXPECT_EQ(QImage(QDir(pasta).filePath(QStringLiteral("b.png"))).size(), QSize(300, 150));
+    EXPECT_EQ(QImage(QDir(pasta).filePath(QStringLiteral("b-2.png"))).size(), QSize(300, 200));
+    // Several files need a folder.
+    p.start(QStringLiteral(RASTRO_LABEL_PREVIEW_BIN),
+            {QStringLiteral("--zpl"), a, QStringLiteral("--zpl"), b, QStringLiteral("--png"), dir.filePath(QStringLiteral("x.png"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
 }
 
 } // namespace

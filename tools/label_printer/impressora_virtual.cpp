@@ -12,6 +12,27 @@ namespace rastro {
 ImpressoraVirtual::ImpressoraVirtual(const QString &pasta, QObject *parent) : QObject(parent), m_pasta(pasta)
 {
     connect(&m_servidor, &QTcpServer::newConnection, this, &ImpressoraVirtual::aceitar);
+    m_desenhista = new DesenhistaEtiquetas(203);
+    m_desenhista->moveToThread(&m_threadDesenho);
+    connect(&m_threadDesenho, &QThread::finished, m_desenhista, &QObject::deleteLater);
+    connect(m_desenhista, &DesenhistaEtiquetas::imagemGravada, this, &ImpressoraVirtual::imagemGravada);
+    connect(m_desenhista, &DesenhistaEtiquetas::avisoEtiqueta, this, &ImpressoraVirtual::avisoEtiqueta);
+    connect(m_desenhista, &DesenhistaEtiquetas::falha, this, &ImpressoraVirtual::falha);
+    m_threadDesenho.setObjectName(QStringLiteral("desenho-etiquetas"));
+    m_threadDesenho.start();
+}
+
+ImpressoraVirtual::~ImpressoraVirtual()
+{
+    // Queued after the labels still to draw: the thread ends once they are.
+    QThread *t = &m_threadDesenho;
+    QMetaObject::invokeMethod(m_desenhista, [t] { t->quit(); }, Qt::QueuedConnection);
+    m_threadDesenho.wait();
+}
+
+void ImpressoraVirtual::setDpi(int dpi)
+{
+    QMetaObject::invokeMethod(m_desenhista, [d = m_desenhista, dpi] { d->trocarDpi(dpi); }, Qt::QueuedConnection);
 }
 
 bool ImpressoraVirtual::iniciar(const QHostAddress &endereco, quint16 porta, QString *erro)
@@ -96,10 +117,11 @@ void ImpressoraVirtual::concluir(QTcpSocket *s)
     }
     emit etiquetaRecebida(caminho, dados.size());
     if (m_gravarImagens)
-        gravarImagens(caminho, dados);
+        QMetaObject::invokeMethod(m_desenhista, [d = m_desenhista, caminho, dados] { d->desenhar(caminho, dados); },
+                                  Qt::QueuedConnection);
 }
 
-void ImpressoraVirtual::gravarImagens(const QString &caminhoPrn, const QByteArray &dados)
+void DesenhistaEtiquetas::desenhar(const QString &caminhoPrn, const QByteArray &dados)
 {
     const ResultadoRenderizacaoZpl r = m_renderizador.Renderizar(dados);
     for (const QString &a : r.avisos)
