@@ -12,6 +12,7 @@ PKGS=(
   fonts-dejavu-core xvfb openssl
   libzint-dev zbar-tools dmtx-utils zlib1g-dev
   xdotool openbox locales
+  dpkg-dev help2man
 )
 # Locales the locale-sensitive test suites run under (besides C.UTF-8).
 LOCALES=(en_US.UTF-8 pt_BR.UTF-8)
