@@ -16,7 +16,9 @@
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include <sys/ioctl.h>
 
@@ -65,30 +67,108 @@ ConfiguracaoEcotrace ConfiguracaoEcotrace::carregar(const QString &arquivo)
 
 namespace {
 
-QString textoSocketInalcancavel(const QAbstractSocket &s)
+// The system's reasons in Portuguese (Qt's own texts are English).
+QString textoErroSocket(QAbstractSocket::SocketError e)
 {
-    return QStringLiteral("Socket Error - %1").arg(s.errorString());
+    switch (e) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("conexão recusada");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("o serviço fechou a conexão");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("servidor não encontrado");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("tempo esgotado");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("erro de rede");
+    case QAbstractSocket::SocketResourceError:
+        return QStringLiteral("recursos do sistema esgotados");
+    case QAbstractSocket::ProxyConnectionRefusedError:
+    case QAbstractSocket::ProxyConnectionClosedError:
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+    case QAbstractSocket::ProxyNotFoundError:
+    case QAbstractSocket::ProxyProtocolError:
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+        return QStringLiteral("falha no proxy");
+    default:
+        return QStringLiteral("erro de comunicação (código %1)").arg(int(e));
+    }
 }
 
-// Reads one HTTP/1.1 answer as its bytes arrive.
+QString textoSocketInalcancavel(const QAbstractSocket &s)
+{
+    return QStringLiteral("Socket Error - %1").arg(textoErroSocket(s.error()));
+}
+
+QString textoErroTls(const QSslError &e, const QString &host)
+{
+    switch (e.error()) {
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::CertificateUntrusted:
+        return QStringLiteral("o certificado do serviço não foi emitido por uma autoridade certificadora confiável");
+    case QSslError::SelfSignedCertificate:
+        return QStringLiteral("o certificado do serviço é autoassinado e não é confiável");
+    case QSslError::CertificateNotYetValid:
+        return QStringLiteral("o certificado do serviço ainda não é válido");
+    case QSslError::CertificateExpired:
+        return QStringLiteral("o certificado do serviço expirou");
+    case QSslError::HostNameMismatch:
+        return QStringLiteral("o certificado do serviço não vale para o nome \"%1\"").arg(host);
+    case QSslError::CertificateRevoked:
+        return QStringLiteral("o certificado do serviço foi revogado");
+    case QSslError::NoPeerCertificate:
+        return QStringLiteral("o serviço não apresentou certificado");
+    case QSslError::CertificateSignatureFailed:
+    case QSslError::UnableToDecryptCertificateSignature:
+    case QSslError::UnableToDecodeIssuerPublicKey:
+        return QStringLiteral("a assinatura do certificado do serviço não confere");
+    case QSslError::InvalidNotBeforeField:
+    case QSslError::InvalidNotAfterField:
+        return QStringLiteral("o certificado do serviço tem datas de validade ilegíveis");
+    case QSslError::InvalidCaCertificate:
+    case QSslError::PathLengthExceeded:
+    case QSslError::InvalidPurpose:
+    case QSslError::CertificateRejected:
+        return QStringLiteral("o certificado do serviço foi recusado");
+    default:
+        return QStringLiteral("o certificado do serviço foi recusado (código %1)").arg(int(e.error()));
+    }
+}
+
+// Reads one HTTP/1.1 answer as its bytes arrive, keeping at most `limite`
+// bytes of body.
 class LeitorResposta {
 public:
-    explicit LeitorResposta(bool semCorpo) : m_semCorpo(semCorpo) {}
+    LeitorResposta(bool semCorpo, qint64 limite) : m_semCorpo(semCorpo), m_limite(limite) {}
 
-    // Takes more bytes; false (with the reason) when they are not valid HTTP.
+    // Takes more bytes; false (with the reason) when they are not valid HTTP
+    // or the body passes the limit.
     bool receber(const QByteArray &dados, QString *erro)
     {
         m_buffer += dados;
         while (!m_completa) {
             if (!m_cabecalhoLido) {
+                const qsizetype antes = m_buffer.size();
                 if (!lerCabecalho(erro))
                     return false;
-                if (!m_cabecalhoLido)
-                    return true; // wait for the rest of the head
-                continue;
+                if (m_cabecalhoLido)
+                    continue;
+                // An interim answer (100 Continue) was skipped: the final
+                // one may be in the same bytes.
+                if (m_buffer.size() < antes)
+                    continue;
+                return true; // wait for the rest of the head
             }
             if (!lerCorpo(erro))
                 return false;
+            if (m_corpo.size() > m_limite) {
+                m_grandeDemais = true;
+                *erro = ClienteHttp::textoRespostaGrande(m_status);
+                return false;
+            }
             return true;
         }
         return true;
@@ -105,6 +185,7 @@ public:
     }
 
     bool completa() const { return m_completa; }
+    bool grandeDemais() const { return m_grandeDemais; }
     bool recebeuAlgo() const { return m_recebeuAlgo; }
     int status() const { return m_status; }
     const QByteArray &corpo() const { return m_corpo; }
@@ -163,6 +244,12 @@ private:
         // An interim answer (100 Continue and the like) is skipped.
         if (status < 200 && status != 101)
             return true;
+        if (!blocos && tamanho > m_limite && !m_semCorpo && status != 204 && status != 304) {
+            // Known from the head: nothing of the body is read.
+            m_grandeDemais = true;
+            *erro = ClienteHttp::textoRespostaGrande(status);
+            return false;
+        }
 
         m_status = status;
         m_motivo = primeira.mid(13).trimmed();
@@ -228,8 +315,13 @@ private:
                 m_esperaFimBloco = false;
             }
             const qsizetype fimLinha = m_buffer.indexOf("\r\n");
-            if (fimLinha < 0)
+            if (fimLinha < 0) {
+                if (m_buffer.size() > 8 * 1024) {
+                    *erro = QStringLiteral("linha de bloco grande demais");
+                    return false;
+                }
                 return true;
+            }
             const QByteArray linha = m_buffer.left(fimLinha);
             if (m_ultimoBloco) {
                 // Trailer lines until an empty one.
@@ -256,12 +348,14 @@ private:
     }
 
     bool m_semCorpo;
+    qint64 m_limite;
     QByteArray m_buffer;
     QByteArray m_corpo;
     QByteArray m_motivo;
     int m_status = 0;
     bool m_cabecalhoLido = false;
     bool m_completa = false;
+    bool m_grandeDemais = false;
     bool m_recebeuAlgo = false;
     Modo m_modo = Modo::AteFechar;
     qint64 m_falta = 0;
@@ -344,6 +438,23 @@ QString ClienteHttp::textoRespostaIncompleta()
     return QStringLiteral("O serviço encerrou a conexão antes de concluir a resposta");
 }
 
+QString ClienteHttp::textoRespostaGrande(int status)
+{
+    return QStringLiteral("A resposta do serviço (HTTP %1) passa do limite de %2 bytes e não foi lida")
+        .arg(status)
+        .arg(TamanhoMaximoResposta);
+}
+
+QString TrechoResposta(const QString &texto, qsizetype limite)
+{
+    if (texto.size() <= limite)
+        return texto;
+    qsizetype corte = limite;
+    if (corte > 0 && texto.at(corte - 1).isHighSurrogate())
+        --corte;
+    return texto.left(corte) + QStringLiteral(" [… %1 caracteres omitidos]").arg(texto.size() - corte);
+}
+
 QList<QSslCertificate> ClienteHttp::certificadosExtras()
 {
     if (m_caBundle.isEmpty())
@@ -359,6 +470,40 @@ QList<QSslCertificate> ClienteHttp::certificadosExtras()
     return *m_certificados;
 }
 
+namespace {
+std::mutex g_mutexRaizes;
+std::function<QList<QSslCertificate>()> g_raizes;
+} // namespace
+
+void ClienteHttp::DefinirRaizesSistema(std::function<QList<QSslCertificate>()> raizes)
+{
+    std::lock_guard<std::mutex> trava(g_mutexRaizes);
+    g_raizes = std::move(raizes);
+}
+
+QSslConfiguration ClienteHttp::configuracaoTls()
+{
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    const QList<QSslCertificate> extras = certificadosExtras();
+    std::function<QList<QSslCertificate>()> raizes;
+    {
+        std::lock_guard<std::mutex> trava(g_mutexRaizes);
+        raizes = g_raizes;
+    }
+    if (raizes) {
+        conf.setCaCertificates(raizes() + extras);
+    } else if (!extras.isEmpty()) {
+        // Adding certificates switches the on-demand loading of the system's
+        // roots off: with a bundle, the roots are loaded here (once per
+        // client) and the bundle goes beside them.
+        if (!m_raizesSistema)
+            m_raizesSistema = QSslConfiguration::systemCaCertificates();
+        conf.setCaCertificates(conf.caCertificates() + *m_raizesSistema + extras);
+    }
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return conf;
+}
+
 RespostaHttp ClienteHttp::requisitar(const QByteArray &metodo, const QUrl &url, const QByteArray &corpo)
 {
     if (!QCoreApplication::instance())
@@ -369,6 +514,17 @@ RespostaHttp ClienteHttp::requisitar(const QByteArray &metodo, const QUrl &url, 
     const int portaPadrao = tls ? 443 : 80;
     const quint16 porta = quint16(url.port(portaPadrao));
     m_ultimaUrl = url;
+
+    // A line break in a header would let its value write headers (or a
+    // request) of its own: nothing goes out. The value is not repeated, it
+    // may be a secret.
+    for (const auto &[nome, valor] : m_cabecalhos) {
+        const auto quebra = [](const QByteArray &b) { return b.contains('\r') || b.contains('\n') || b.contains('\0'); };
+        if (quebra(nome) || quebra(valor))
+            throw ErroHttp(ErroHttp::Tipo::Outro,
+                           QStringLiteral("O cabeçalho \"%1\" da requisição contém quebra de linha: nada foi enviado")
+                               .arg(QString::fromLatin1(nome).simplified()));
+    }
 
     // The request, written once.
     QByteArray alvo = url.path(QUrl::FullyEncoded).toLatin1();
@@ -391,24 +547,22 @@ RespostaHttp ClienteHttp::requisitar(const QByteArray &metodo, const QUrl &url, 
     std::unique_ptr<QTcpSocket> socket;
     QSslSocket *ssl = nullptr;
     if (tls) {
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        const QList<QSslCertificate> extras = certificadosExtras();
-        if (!extras.isEmpty())
-            conf.addCaCertificates(extras);
-        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
         auto s = std::make_unique<QSslSocket>();
-        s->setSslConfiguration(conf);
+        s->setReadBufferSize(64 * 1024);
+        s->setSslConfiguration(configuracaoTls());
         ssl = s.get();
         socket = std::move(s);
     } else {
         socket = std::make_unique<QTcpSocket>();
+        socket->setReadBufferSize(64 * 1024);
     }
 
     enum class Fase { Conectando, Negociando, Enviando, Lendo, Fim };
     Fase fase = Fase::Conectando;
-    LeitorResposta leitor(metodo == "HEAD");
+    LeitorResposta leitor(metodo == "HEAD", TamanhoMaximoResposta);
     std::optional<ErroHttp> falha;
     QStringList errosTls;
+    QStringList errosTlsOriginais;
 
     QEventLoop laco;
     QTimer relogio; // connect, then each wait of the handshake, the sending and the reading
@@ -454,7 +608,9 @@ RespostaHttp ClienteHttp::requisitar(const QByteArray &metodo, const QUrl &url, 
         relogio.start(m_tempoLeituraMs);
         QString motivo;
         if (!leitor.receber(dados, &motivo)) {
-            terminar(ErroHttp(ErroHttp::Tipo::Resposta, QStringLiteral("Resposta inválida do serviço: %1").arg(motivo)));
+            terminar(ErroHttp(ErroHttp::Tipo::Resposta,
+                              leitor.grandeDemais() ? motivo
+                                                    : QStringLiteral("Resposta inválida do serviço: %1").arg(motivo)));
             return;
         }
         if (leitor.completa())
@@ -478,8 +634,12 @@ RespostaHttp ClienteHttp::requisitar(const QByteArray &metodo, const QUrl &url, 
                 enviar();
         });
         QObject::connect(ssl, &QSslSocket::sslErrors, &laco, [&](const QList<QSslError> &erros) {
-            for (const QSslError &e : erros)
-                errosTls << e.errorString();
+            for (const QSslError &e : erros) {
+                const QString texto = textoErroTls(e, url.host());
+                if (!errosTls.contains(texto))
+                    errosTls << texto;
+                errosTlsOriginais << e.errorString();
+            }
         });
     }
     QObject::connect(socket.get(), &QIODevice::bytesWritten, &laco, [&] {
@@ -496,7 +656,10 @@ RespostaHttp ClienteHttp::requisitar(const QByteArray &metodo, const QUrl &url, 
             return;
         if (e == QAbstractSocket::SslHandshakeFailedError || e == QAbstractSocket::SslInvalidUserDataError
             || e == QAbstractSocket::SslInternalError || fase == Fase::Negociando) {
-            const QString detalhe = errosTls.isEmpty() ? socket->errorString() : errosTls.join(QStringLiteral("; "));
+            qCWarning(lcEcotrace).noquote()
+                << "TLS:" << (errosTlsOriginais.isEmpty() ? socket->errorString() : errosTlsOriginais.join(u"; "));
+            const QString detalhe = errosTls.isEmpty() ? QStringLiteral("a negociação da conexão segura não se completou")
+                                                       : errosTls.join(QStringLiteral("; "));
             terminar(ErroHttp(ErroHttp::Tipo::Tls,
                               QStringLiteral("Falha na conexão segura com o serviço: %1").arg(detalhe)));
             return;
@@ -513,8 +676,9 @@ RespostaHttp ClienteHttp::requisitar(const QByteArray &metodo, const QUrl &url, 
             fimDaConexao();
             return;
         }
+        qCWarning(lcEcotrace).noquote() << "connection broken:" << socket->errorString();
         terminar(ErroHttp(ErroHttp::Tipo::Conexao,
-                          QStringLiteral("A conexão com o serviço foi interrompida: %1").arg(socket->errorString())));
+                          QStringLiteral("A conexão com o serviço foi interrompida: %1").arg(textoErroSocket(e))));
     });
     QObject::connect(&relogio, &QTimer::timeout, &laco, [&] {
         if (fase == Fase::Fim)

@@ -12,14 +12,24 @@
 // Every wait is bounded, with precise timers: connecting (name lookup and TCP
 // connect) by the connect time-out, the TLS handshake, the sending of the
 // request and each wait for the next bytes of the answer by the read
-// time-out, and everything a caller does inside one attempt (ClienteHttp::
-// Tentativa, usually the authentication and the request of that attempt) by
-// the attempt's overall limit, so a peer that trickles its answer cannot hold
-// the station.
+// time-out. An answer whose bytes keep coming within the read time-out is
+// never cut for being slow, short of the attempt's hard total
+// (ConfiguracaoEcotrace::tempoTentativaMs, 60 s): everything a caller does
+// inside one attempt (ClienteHttp::Tentativa, usually the authentication and
+// the request of that attempt) ends there, so a peer that trickles its answer
+// on purpose cannot hold the station for ever. A real answer of this exchange
+// is a few hundred bytes; it would have to arrive at less than about five
+// bytes a second to need a minute, a pace no working service or link has.
+//
+// What is read is bounded too: an answer's head by 256 KiB and its body by
+// TamanhoMaximoResposta (1 MiB, far beyond any answer of the service); a
+// larger answer fails the request (ErroHttp::Tipo::Resposta) as soon as that
+// is known, without reading the rest.
 //
 // https addresses verify the server's certificate and host name against the
 // system's trust store plus, when configured, an extra CA bundle
-// (ConfiguracaoEcotrace); verification cannot be turned off.
+// (ConfiguracaoEcotrace); verification cannot be turned off. The bundle adds
+// to the system's roots, it never takes their place.
 #include "db/erro.h"
 
 #include <QByteArray>
@@ -27,7 +37,9 @@
 #include <QList>
 #include <QPair>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace rastro {
@@ -42,11 +54,13 @@ namespace rastro {
 //   caBundle=/etc/rastro/ecotrace-ca.pem   ; PEM file, CA certificates trusted
 //                                          ; besides the system's
 //   [tempos]
-//   tentativaMs=5000                       ; overall limit of one attempt
+//   tentativaMs=60000                      ; hard total of one attempt: only
+//                                          ; a peer that holds its answer
+//                                          ; back reaches it
 //
 // $RASTRO_ECOTRACE_CA_BUNDLE, when set, takes the place of caBundle.
 struct ConfiguracaoEcotrace {
-    static constexpr int TempoTentativaPadraoMs = 5000;
+    static constexpr int TempoTentativaPadraoMs = 60000;
 
     QString caBundle;
     int tempoTentativaMs = TempoTentativaPadraoMs;
@@ -68,13 +82,15 @@ struct RespostaHttp {
 //   TempoConexao   connecting took longer than the connect time-out
 //   TempoLeitura   the answer (or the handshake, or the sending) stalled for
 //                  longer than the read time-out
-//   TempoTentativa the attempt's overall limit ran out
+//   TempoTentativa the attempt's hard total ran out
 //   Conexao        the service was reached and then closed or broke the
 //                  connection before its answer was complete
 //   Tls            the secure connection could not be established (the
 //                  certificate was refused, the handshake failed)
-//   Resposta       the answer is not valid HTTP
-//   Outro          anything else (an unusable address, a bad CA bundle)
+//   Resposta       the answer is not valid HTTP, or larger than
+//                  TamanhoMaximoResposta
+//   Outro          anything else (an unusable address, a bad CA bundle, a
+//                  header value with a line break)
 class ErroHttp : public Erro {
 public:
     enum class Tipo { Status, TempoConexao, TempoLeitura, TempoTentativa, Socket, Conexao, Tls, Resposta, Outro };
@@ -93,6 +109,8 @@ private:
 class ClienteHttp {
 public:
     static constexpr int TempoPadraoMs = 1000;
+    // The largest answer body read (bytes).
+    static constexpr qint64 TamanhoMaximoResposta = 1024 * 1024;
 
     // Takes its settings from ConfiguracaoEcotrace::carregar().
     ClienteHttp();
@@ -109,6 +127,14 @@ public:
     int tempoTentativaMs() const { return m_tempoTentativaMs; }
     // A PEM file of CA certificates trusted besides the system's.
     void setCaBundle(const QString &arquivo);
+    // The TLS settings of an https request: the system's roots (loaded on
+    // demand by the TLS library, or here when there is a bundle) plus the
+    // bundle's, the peer always verified. Raises ErroHttp for a bundle with
+    // no readable certificate.
+    QSslConfiguration configuracaoTls();
+    // Takes the place of the system's trust store for every client (a
+    // private root store in tests); an empty function restores the system's.
+    static void DefinirRaizesSistema(std::function<QList<QSslCertificate>()> raizes);
 
     // One attempt: while it lives, the requests of this client share one
     // overall limit (tempoTentativaMs from the attempt's start). Outside an
@@ -127,7 +153,9 @@ public:
     };
 
     // Extra request headers, sent with the names and in the order given; an
-    // empty value is sent as an empty value.
+    // empty value is sent as an empty value. A name or value holding a line
+    // break (CR, LF) or a NUL makes requisitar() refuse the request before
+    // anything is sent: it would let the value write headers of its own.
     void limparCabecalhos() { m_cabecalhos.clear(); }
     void adicionarCabecalho(const QByteArray &nome, const QByteArray &valor);
     const QList<QPair<QByteArray, QByteArray>> &cabecalhos() const { return m_cabecalhos; }
@@ -148,6 +176,7 @@ public:
     static QString textoTempoTentativa(int ms);
     static QString textoConexaoEncerrada();
     static QString textoRespostaIncompleta();
+    static QString textoRespostaGrande(int status);
 
 private:
     QList<QSslCertificate> certificadosExtras();
@@ -159,7 +188,14 @@ private:
     int m_tempoTentativaMs = ConfiguracaoEcotrace::TempoTentativaPadraoMs;
     QString m_caBundle;
     std::optional<QList<QSslCertificate>> m_certificados;
+    std::optional<QList<QSslCertificate>> m_raizesSistema;
     std::optional<QDeadlineTimer> m_fimTentativa;
 };
+
+// A text taken from the service's answer as the log and the operator's
+// technical line keep it: whole up to `limite` characters, else its first
+// `limite` characters followed by " [… N caracteres omitidos]".
+constexpr qsizetype LimiteTrechoResposta = 2000;
+QString TrechoResposta(const QString &texto, qsizetype limite = LimiteTrechoResposta);
 
 } // namespace rastro

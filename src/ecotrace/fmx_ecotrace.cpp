@@ -100,6 +100,16 @@ void TFMXEcoTrace::registrarSegredo(const QString &segredo)
         m_segredos.append(segredo);
 }
 
+void TFMXEcoTrace::recusarTokenComControle(const QString &token) const
+{
+    // The token goes into a request header: a line break would let the
+    // service's answer write headers of its own.
+    for (const QChar c : token)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            throw Erro(QStringLiteral("Autenticação falhou: o token recebido do serviço contém caracteres de controle "
+                                      "(quebra de linha) e foi recusado"));
+}
+
 QString TFMXEcoTrace::ocultarSegredos(QString texto) const
 {
     for (const QString &s : m_segredos) {
@@ -129,8 +139,18 @@ QUrl TFMXEcoTrace::resolverEndereco(const QString &endereco) const
     QUrl url(endereco, QUrl::TolerantMode);
     if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
         return url;
-    // A path goes to the scheme, host and port of the previous request on
-    // this client (the authentication of the same attempt).
+    // A path from the root ("/Ecotrace/...") is joined to the base URL of the
+    // attempt's authentication, path included, as the authentication's own
+    // "/Ecotrace/Autenticacao" is: with http://host:8080/api both go under
+    // /api.
+    if (endereco.startsWith(QLatin1Char('/')) && !m_baseUrlAutenticacao.isEmpty()) {
+        QString caminho = endereco;
+        while (caminho.startsWith(QLatin1Char('/')))
+            caminho.remove(0, 1);
+        return QUrl(semBarraFinal(m_baseUrlAutenticacao) + QLatin1Char('/') + caminho, QUrl::TolerantMode);
+    }
+    // Any other path goes beside the previous request on this client (the
+    // authentication of the same attempt).
     const QUrl base = m_http.ultimaUrl();
     if (!base.isValid() || base.isEmpty())
         return url;
@@ -150,6 +170,7 @@ void TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO(QString &token)
         throw Erro(QStringLiteral("Autenticação falhou: conexão com o banco de dados não informada"));
     const TFMXAutenticacao acesso(*m_conexao, CodigoEmpresaAutenticacao, kNomeApi, 0);
     registrarSegredo(acesso.SENHA);
+    m_baseUrlAutenticacao = acesso.BASEURL;
 
     const QString corpo = ObjetoJson()
                               .texto(QStringLiteral("cnpj"), acesso.CNPJ)
@@ -170,9 +191,9 @@ void TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO(QString &token)
             if (lerObjetoJson(e.corpo(), &obj)
                 && (membroComoTexto(obj, QStringLiteral("error"), &texto)
                     || membroComoTexto(obj, QStringLiteral("message"), &texto)))
-                throw Erro(ocultarSegredos(texto));
-            throw Erro(ocultarSegredos(QStringLiteral("Autenticação falhou: ")
-                                       + (corpoErro.isEmpty() ? e.mensagem() : corpoErro)));
+                throw Erro(TrechoResposta(ocultarSegredos(texto)));
+            throw Erro(TrechoResposta(ocultarSegredos(QStringLiteral("Autenticação falhou: ")
+                                                      + (corpoErro.isEmpty() ? e.mensagem() : corpoErro))));
         }
         throw Erro(ocultarSegredos(QStringLiteral("Autenticação falhou: ") + textoFalhaTransporte(e)));
     }
@@ -187,6 +208,7 @@ void TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO(QString &token)
         throw Erro(QStringLiteral("Autenticação falhou: a resposta da autenticação não traz o membro \"token\""));
     token = valor.isString() ? valor.toString() : textoSemAspas(valor);
     registrarSegredo(token);
+    recusarTokenComControle(token);
 }
 
 void TFMXEcoTrace::AutenticacaoEcoTraceMETODO(QString &token)
@@ -239,8 +261,8 @@ void TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO_IA(QString &token)
             if (!lerObjetoJson(resposta.corpo, &obj) || !membroComoTexto(obj, QStringLiteral("message"), &mensagem))
                 mensagem = QString::fromUtf8(resposta.corpo);
         }
-        throw Erro(ocultarSegredos(
-            QStringLiteral("Autenticação falhou. Código: %1 Mensagem: ").arg(resposta.status) + mensagem));
+        throw Erro(TrechoResposta(ocultarSegredos(
+            QStringLiteral("Autenticação falhou. Código: %1 Mensagem: ").arg(resposta.status) + mensagem)));
     }
     QJsonObject obj;
     if (!lerObjetoJson(resposta.corpo, &obj) || !membroComoTexto(obj, QStringLiteral("token"), &token)) {
@@ -248,6 +270,7 @@ void TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO_IA(QString &token)
         throw Erro(QStringLiteral("Autenticação falhou: a resposta da autenticação não traz o membro \"token\""));
     }
     registrarSegredo(token);
+    recusarTokenComControle(token);
 }
 
 // ---------------------------------------------------------------- requests
@@ -283,11 +306,12 @@ bool TFMXEcoTrace::RequisitarServico(int tipoToken, const QString &token, const 
         } else {
             texto = textoFalhaTransporte(e);
         }
+        texto = TrechoResposta(ocultarSegredos(texto));
         if (FIntegracao == TIntegracao::tiEscalaAbate)
             texto = QStringLiteral("Não foi possível fechar a Escala de Abate porque houve falha na comunicação! "
                                    "Por favor, contacte o Setor de TI!\r")
                     + texto;
-        throw Erro(ocultarSegredos(texto));
+        throw Erro(texto);
     }
 }
 
@@ -339,8 +363,9 @@ bool TFMXEcoTrace::RequisitarServicoREST(int tipoToken, const QByteArray &metodo
             if (!lerObjetoJson(resposta.corpo, &obj) || !membroComoTexto(obj, QStringLiteral("message"), &mensagem))
                 mensagem = QString::fromUtf8(resposta.corpo);
         }
-        throw Erro(ocultarSegredos(QStringLiteral("O Serviço (") + FServico
-                                   + QStringLiteral(") falhou. Código: %1 Mensagem: ").arg(resposta.status) + mensagem));
+        throw Erro(TrechoResposta(ocultarSegredos(QStringLiteral("O Serviço (") + FServico
+                                                  + QStringLiteral(") falhou. Código: %1 Mensagem: ").arg(resposta.status)
+                                                  + mensagem)));
     }
     m_msgRetorno = QString::fromUtf8(resposta.corpo);
     return true;
@@ -371,6 +396,10 @@ void TFMXEcoTrace::GravarLogIntegracao(const QString &json_envio, const QString 
             sucesso = QStringLiteral("false");
         }
         const bool falhou = sucesso.isEmpty() || sucesso == QLatin1String("false");
+        // The log keeps an excerpt of what the service said, never the
+        // whole of an answer that may be up to the client's read limit.
+        jsonRetorno = TrechoResposta(jsonRetorno);
+        mensagemRetorno = TrechoResposta(mensagemRetorno);
         QString identificador = Identificador;
         if (FIntegracao == TIntegracao::tiCodigoDeBarra) {
             identificador = SeqCodBarras + BandaCodBarras + LoteCodBarras;

@@ -125,6 +125,7 @@ private:
     QString textoFalhaTransporte(const Erro &e) const;
     void registrarSegredo(const QString &segredo);
     QString ocultarSegredos(QString texto) const;
+    void recusarTokenComControle(const QString &token) const;
 
     ClienteHttp m_http;
     QByteArray m_metodo = "POST";
@@ -134,6 +135,7 @@ private:
     QString FServico;
     TIntegracao FIntegracao = TIntegracao::tiCorrelacionamento;
     QString m_baseUrlRest;
+    QString m_baseUrlAutenticacao; // BASEURL of the last authentication
     QStringList m_segredos;
 };
 

@@ -316,6 +316,7 @@ ServicoEcotrace::Resposta ServicoEcotrace::responderControle(const QHttpServerRe
             r.fecharConexao = o.value(QStringLiteral("fecharConexao")).toBool(false);
             r.encerrarConexao = o.value(QStringLiteral("encerrarConexao")).toBool(false);
             r.gotejarMs = o.value(QStringLiteral("gotejarMs")).toInt(0);
+            r.bruto = o.value(QStringLiteral("bruto")).toString().toUtf8();
             m_roteiro.append(r);
         }
         return {200, json({{QStringLiteral("ok"), true}})};
@@ -356,6 +357,18 @@ bool ServicoEcotrace::handleRequest(const QHttpServerRequest &request, QTcpSocke
                 socket->disconnectFromHost();
             else
                 socket->abort();
+        });
+        return true;
+    }
+    if (roteirizada && !roteiro.bruto.isEmpty()) {
+        QPointer<QTcpSocket> conexao(socket);
+        const QByteArray bruto = roteiro.bruto;
+        QTimer::singleShot(roteiro.atrasoMs, Qt::PreciseTimer, this, [conexao, bruto] {
+            if (!conexao || conexao->state() != QAbstractSocket::ConnectedState)
+                return;
+            conexao->write(bruto);
+            conexao->flush();
+            conexao->disconnectFromHost();
         });
         return true;
     }

@@ -12,13 +12,16 @@
 //          {"caminho": "<part of the path, empty for any>", "metodo": "POST",
 //           "vezes": 1, "status": 500, "corpo": "<body>", "tipoConteudo": "...",
 //           "atrasoMs": 1500, "fecharConexao": false, "encerrarConexao": false,
-//           "gotejarMs": 0}
+//           "gotejarMs": 0, "bruto": "<bytes>"}
 //          status 0 keeps the normal answer (use it with atrasoMs to stall);
 //          "${token}" in the body is replaced by the request's token (an
 //          echoing service); fecharConexao drops the connection (reset) after
 //          reading the request, encerrarConexao closes it in order (FIN),
 //          both without an answer; gotejarMs sends the answer one byte at a
-//          time, every gotejarMs milliseconds
+//          time, every gotejarMs milliseconds; bruto, when not empty, is
+//          written as the whole answer, byte for byte (an interim
+//          "100 Continue" before the answer, an answer without a length),
+//          and the connection is then closed
 //
 // With tlsConfigurar() the service answers https (the tests' own
 // certificates; never a built-in key).
@@ -70,6 +73,7 @@ struct RespostaRoteirizada {
     bool fecharConexao = false;   // drop the connection (reset) without an answer
     bool encerrarConexao = false; // close the connection in order without an answer
     int gotejarMs = 0;   // send the answer one byte every gotejarMs ms
+    QByteArray bruto;    // the whole answer as raw bytes, then the connection closes
 };
 
 class ServicoEcotrace : public QAbstractHttpServer {
