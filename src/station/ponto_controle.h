@@ -375,9 +375,10 @@ public:
     void IdentificarCracha(const QString &cracha);
     QString NormalizarNumeroBrinco(const QString &codigo);
     bool VerificarTagRFIDLote();
-    // The ear tag would repeat a registration: its document already
-    // registered on the slaughter date, or, without a document, the same
-    // ear tag in the lot on that date (Q_RegistroAbate).
+    // The ear tag would repeat a registration on the slaughter date: its
+    // document registered in any lot; a real ear tag registered in any lot
+    // of the company; one of the lot's pseudo-tags registered in the lot
+    // (unless the destination defines it) (Q_RegistroAbate).
     bool BrincoJaRegistrado(const QString &brinco);
 
     // ==== Attributes and rules (ponto_controle_regras.cpp) ==========================

@@ -107,14 +107,17 @@ const QString SqlVerificaDia = QStringLiteral(
     "   AND ((D.NUMERO_DIA = :DIA) OR (SUBSTR(D.NUMERO_DIA, 10, 6) = :DIA))\n"
     "   AND G.ID_LOTE_ABATE = :LOTE");
 
-// Registrations that make the ear tag a duplicate: by document on the date
-// (any lot), or, without a document, the same ear tag in the lot on the date
-// unless the lot's destination defines it as one of its identifications.
+// Registrations that make the ear tag a duplicate on the slaughter date:
+// - one of the lot's pseudo-tags (TIPO 'SIGLA'): the same one in the lot,
+//   unless the lot's destination defines it as one of its identifications;
+// - a real ear tag (TIPO 'BRINCO'): the same tag in any lot of the company,
+//   unless it was a pseudo-tag of that registration's own lot;
+// - and, whatever the tag, the document (ID_DIA) in any lot.
 const QString SqlRegistroAbate = QStringLiteral(
     "SELECT V.*, COUNT(1) OVER () QUANTIDADE\n"
     "  FROM (SELECT R.ID_REGISTRO_ABATE\n"
     "          FROM ORBIS_PEC.REGISTRO_ABATE R\n"
-    "         WHERE :TIPO = 'BRINCO'\n"
+    "         WHERE :TIPO = 'SIGLA'\n"
     "           AND R.DATA_ABATE = :DATA_ABATE\n"
     "           AND R.NUMERO_BRINCO = :NUMERO_BRINCO\n"
     "           AND R.ID_LOTE_ABATE = :ID_LOTE_ABATE\n"
@@ -125,8 +128,18 @@ const QString SqlRegistroAbate = QStringLiteral(
     "        UNION\n"
     "        SELECT R.ID_REGISTRO_ABATE\n"
     "          FROM ORBIS_PEC.REGISTRO_ABATE R\n"
-    "         WHERE :TIPO = 'DIA'\n"
+    "         WHERE :TIPO = 'BRINCO'\n"
     "           AND R.DATA_ABATE = :DATA_ABATE\n"
+    "           AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+    "           AND R.NUMERO_BRINCO = :NUMERO_BRINCO\n"
+    "           AND R.NUMERO_BRINCO NOT IN (SELECT S.IDENTIFICACAO_SIGLA\n"
+    "                                         FROM ORBIS_PEC.V_SIGLA_IDENT_RASTREABILIDADE S\n"
+    "                                         JOIN ORBIS_PEC.LOTE_ABATE L ON S.ID_DESTINO_PROCEDENCIA = L.ID_DESTINO_ABATE\n"
+    "                                        WHERE L.ID_LOTE_ABATE = R.ID_LOTE_ABATE)\n"
+    "        UNION\n"
+    "        SELECT R.ID_REGISTRO_ABATE\n"
+    "          FROM ORBIS_PEC.REGISTRO_ABATE R\n"
+    "         WHERE R.DATA_ABATE = :DATA_ABATE\n"
     "           AND R.ID_DIA = :ID_DIA) V");
 
 // The document's pre-slaughter anomalies (of its GTA, when the GTA is
@@ -674,15 +687,16 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
 bool TF_PontoControleRastreabilidade1::BrincoJaRegistrado(const QString &brinco)
 {
     const TRegistroAbate &r = RegistroAbate;
-    const bool porDocumento = !r.DIA.idDIA.isNull();
+    const bool pseudo = SiglaRastreabilidade.ehPseudoBrinco(brinco);
     Consulta &qr = Q_RegistroAbate;
     qr.fechar();
     garantirSql(qr, SqlRegistroAbate);
-    qr.setTexto(QStringLiteral("TIPO"), Valor(porDocumento ? QStringLiteral("DIA") : QStringLiteral("BRINCO")));
+    qr.setTexto(QStringLiteral("TIPO"), Valor(pseudo ? QStringLiteral("SIGLA") : QStringLiteral("BRINCO")));
     qr.setData(QStringLiteral("DATA_ABATE"), Valor(DataAbate()));
-    qr.setTexto(QStringLiteral("NUMERO_BRINCO"), porDocumento ? Valor() : textoOuNulo(brinco));
+    qr.setFloat(QStringLiteral("CODIGO_EMPRESA"), Parametros.defaultCompany);
+    qr.setTexto(QStringLiteral("NUMERO_BRINCO"), textoOuNulo(brinco));
     qr.setFloat(QStringLiteral("ID_LOTE_ABATE"), r.idLoteAbate);
-    qr.setFloat(QStringLiteral("ID_DIA"), porDocumento ? r.DIA.idDIA : Valor());
+    qr.setFloat(QStringLiteral("ID_DIA"), r.DIA.idDIA);
     qr.abrir();
     return !qr.vazia();
 }

@@ -201,6 +201,47 @@ TEST_P(DuasEstacoesMotor, AoMesmoTempoEmDuasThreads)
     EXPECT_TRUE(resultados[1].outros.isEmpty()) << resultados[1].outros.join(u'\n').toStdString();
 }
 
+// An ear tag without a document read in two lots of the company: the lots
+// are locked one by one, so the re-check inside the transaction looks at
+// every lot of the date; the second confirmation is refused.
+TEST_P(DuasEstacoesMotor, MesmoBrincoSemDocumentoEmDoisLotes)
+{
+    const qint64 outroLote =
+        valor(QStringLiteral("SELECT MIN(L.ID_LOTE_ABATE) FROM ORBIS_PEC.LOTE_ABATE L "
+                             "JOIN ORBIS_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO "
+                             "WHERE O.CODIGO_EMPRESA = 1 AND L.DATA = (SELECT DATA FROM ORBIS_PEC.LOTE_ABATE "
+                             "WHERE ID_LOTE_ABATE = :P1) AND L.ID_LOTE_ABATE <> :P1"),
+              Valor(loteTeste))
+            .comoInteiro();
+    ASSERT_GT(outroLote, 0) << "the demo day has one lot of company 1";
+    const QString brinco = QStringLiteral("90080001");
+    ler(e(), brinco);
+    // The other station works the other lot.
+    e2().RegistroAbate.idLoteAbate = Valor(outroLote);
+    e2().AtualizarLote();
+    e2().CarregarSiglasRastreabilidade(double(outroLote));
+    e2().CalcularSequenciaAbate();
+    e2().operacaoTela.atalhoAcionado = Atalho::F2;
+    ler(e2(), brinco);
+    ASSERT_TRUE(e().operacaoTela.leuBrinco) << e().tela.lblMensagem.caption.toStdString();
+    ASSERT_TRUE(e2().operacaoTela.leuBrinco) << e2().tela.lblMensagem.caption.toStdString();
+
+    ler(e(), QStringLiteral("900000"));
+    EXPECT_EQ(e().tela.lblMensagem.caption, QStringLiteral("CONFIRMADO!"))
+        << e().tela.lblMensagemTecnica.caption.toStdString();
+    ler(e2(), QStringLiteral("900000"));
+    EXPECT_EQ(e2().tela.lblMensagem.caption, MsgBrincoJaLido) << e2().tela.lblMensagemTecnica.caption.toStdString();
+    EXPECT_FALSE(e2().operacaoTela.leuBrinco);
+    EXPECT_FALSE(e2().conexao().emTransacao());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ORBIS_PEC.REGISTRO_ABATE WHERE NUMERO_BRINCO = :P1"), Valor(brinco))
+                  .comoInteiro(),
+              1);
+    // Read again in either lot, it is refused at once.
+    ler(e2(), brinco);
+    EXPECT_EQ(e2().tela.lblMensagem.caption, MsgBrincoJaLido);
+    EXPECT_FALSE(e2().operacaoTela.leuBrinco);
+}
+
 // The database itself refuses a second registration of a document on a
 // slaughter date and company; animals without a document (the lot's
 // pseudo-tags) are not restricted by it.
