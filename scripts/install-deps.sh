@@ -3,7 +3,7 @@
 set -Eeuo pipefail
 trap 'echo "install-deps.sh: falhou (saída $?) na linha $LINENO: $BASH_COMMAND" >&2' ERR
 PKGS=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-serialport-dev qt6-httpserver-dev qt6-websockets-dev
   libsqlite3-dev libcups2-dev cups cups-bsd
