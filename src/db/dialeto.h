@@ -1,9 +1,9 @@
 #pragma once
 // Oracle-to-engine statement translation. The statements of the module are
 // written in Oracle SQL; for SQLite and PostgreSQL a closed set of Oracle
-// constructs is rewritten (see docs/architecture.md, "Dialects"). String
-// literals and comments are never rewritten; an unknown construct is refused
-// with an error naming it.
+// constructs is rewritten (the list is in docs/architecture.md, "Database
+// layer", under `dialeto.h`). String literals and comments are never
+// rewritten; an unknown construct is refused with an error naming it.
 #include <QString>
 #include <QStringList>
 
