@@ -3,6 +3,7 @@
 
 #include "db/conexao.h"
 #include "db/erro.h"
+#include "db/log.h"
 #include "frame/rotinas.h"
 
 #include <functional>
@@ -161,7 +162,7 @@ bool ImprimirEtiquetaZPL(Conexao &c, const TParametrosEtiquetaList &lista, const
             RegistrarUsoLayout(c, idLayout);
         } catch (const Erro &e) {
             // The print's own failure is the one the caller needs to see.
-            qWarning("%s", qUtf8Printable(e.mensagem()));
+            qCWarning(lcLabels).noquote() << e.mensagem();
         }
         throw;
     }

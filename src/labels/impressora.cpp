@@ -1,6 +1,7 @@
 #include "impressora.h"
 
 #include "configuracao.h"
+#include "db/log.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -558,17 +559,29 @@ std::unique_ptr<AlvoImpressao> CriarAlvoImpressao(const QString &porta, const Co
     return CriarAlvoArquivo(nome, nome.startsWith(QStringLiteral("/dev/")), cfg.tempoEscritaMs);
 }
 
-QByteArray BytesEtiqueta(const QString &texto, bool spooler, const QString &paginaCodigo)
+bool EtiquetaDeclaraUtf8(const QString &texto)
+{
+    // The last ^CI wins: a label may switch character sets on its way.
+    static const QRegularExpression re(QStringLiteral("\\^CI\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+    int ultimo = -1;
+    for (auto it = re.globalMatch(texto); it.hasNext();)
+        ultimo = it.next().captured(1).toInt();
+    return ultimo == 28;
+}
+
+QByteArray BytesEtiqueta(const QString &texto, const QString &paginaCodigo)
 {
     const QString comFim = texto + QStringLiteral("\r\n");
-    if (!spooler)
+    if (EtiquetaDeclaraUtf8(texto))
         return comFim.toUtf8();
     return CodificarPaginaCodigo(comFim, paginaCodigo);
 }
 
-QByteArray BytesEtiqueta(const QString &texto, bool spooler)
+QByteArray BytesEtiqueta(const QString &texto)
 {
-    return BytesEtiqueta(texto, spooler, spooler ? PaginaCodigoImpressora() : QString());
+    if (EtiquetaDeclaraUtf8(texto))
+        return (texto + QStringLiteral("\r\n")).toUtf8();
+    return BytesEtiqueta(texto, PaginaCodigoImpressora());
 }
 
 void EnviarImpressora(const QString &texto, const QString &porta)
@@ -580,7 +593,7 @@ namespace {
 
 [[noreturn]] void falhaOperador(const ErroEntradaSaida &e, const QString &texto)
 {
-    qWarning("%s", qUtf8Printable(e.mensagem()));
+    qCWarning(lcLabels).noquote() << e.mensagem();
     if (e.complemento().isEmpty())
         throw Erro(texto);
     throw Erro(texto + u' ' + e.complemento());
@@ -601,7 +614,7 @@ void EnviarImpressora(const QString &texto, const QString &porta, const FabricaA
     }
     // The bytes before the target opens: a code page that is not known
     // leaves no half-made job behind.
-    const QByteArray bytes = BytesEtiqueta(texto, alvo->ehSpooler());
+    const QByteArray bytes = BytesEtiqueta(texto);
 
     try {
         alvo->abrir();

@@ -48,8 +48,8 @@ public:
     virtual void abrir() = 0;
     virtual void escrever(const QByteArray &dados) = 0;
     virtual void fechar() = 0;
-    // True for the spooler: its text is encoded like the workstation's own
-    // documents; device, file and network ports get UTF-8.
+    // True for the spooler. A label's bytes do not depend on it: they follow
+    // what the label declares (BytesEtiqueta).
     virtual bool ehSpooler() const { return false; }
 };
 
@@ -71,11 +71,11 @@ public:
 //   paginaCodigo=windows-1252
 //
 // The time-outs may also sit in a section [rede] (older files). paginaCodigo
-// is the workstation's ANSI code page: the bytes of labels sent through the
-// spooler, of field-by-field layouts and of printer graphics files
-// (windows-1252 by default; also utf-8 and the names the system's converter
-// knows, such as iso-8859-1 or ibm850). Template labels on a port are always
-// UTF-8.
+// is the workstation's ANSI code page: the bytes of template labels that do
+// not select UTF-8, of field-by-field layouts and of printer graphics files,
+// on every target (windows-1252 by default; also utf-8 and the names the
+// system's converter knows, such as iso-8859-1 or ibm850). A template label
+// that selects UTF-8 (^CI28) is always UTF-8.
 //
 // Port names are matched without regard to case. The file is
 // $RASTRO_PRINTER_PORTS when set, else $XDG_CONFIG_HOME/rastro/printer-ports.ini
@@ -135,10 +135,9 @@ bool spoolerDisponivel();
 using FabricaAlvoImpressao = std::function<std::unique_ptr<AlvoImpressao>(const QString &porta)>;
 
 // Sends one label text to a port: nothing when the text is blank; otherwise
-// opens the port's target, writes the text and one line end, and closes it.
-// On a device, file or network port the bytes are UTF-8 and the line end is
-// CR LF; through the spooler the text is in the settings' code page
-// (PaginaCodigoImpressora). The text's own line breaks travel unchanged. A
+// opens the port's target, writes the text and one line end (CR LF), and
+// closes it. The bytes follow what the label declares, the same on every
+// target (BytesEtiqueta). The text's own line breaks travel unchanged. A
 // network printer that closes the connection once it has the label is not a
 // failure. Failures raise Erro with the operator's texts:
 //   "Problemas ao abrir conexão com a porta <porta> da impressora !"
@@ -150,9 +149,14 @@ using FabricaAlvoImpressao = std::function<std::unique_ptr<AlvoImpressao>(const 
 void EnviarImpressora(const QString &texto, const QString &porta);
 void EnviarImpressora(const QString &texto, const QString &porta, const FabricaAlvoImpressao &fabrica);
 
-// The bytes a text becomes on a target (encoding and the closing CR LF):
-// UTF-8 on a port, the code page through the spooler.
-QByteArray BytesEtiqueta(const QString &texto, bool spooler);
-QByteArray BytesEtiqueta(const QString &texto, bool spooler, const QString &paginaCodigo);
+// True when the label selects UTF-8: its last ^CI command (ZPL's character
+// set) is ^CI28.
+bool EtiquetaDeclaraUtf8(const QString &texto);
+// The bytes a template label becomes, with its closing CR LF, on every
+// target: UTF-8 when the label selects it (^CI28), else the code page
+// (`paginaCodigo`, or the settings' PaginaCodigoImpressora). Raises Erro for
+// a code page that is not known.
+QByteArray BytesEtiqueta(const QString &texto);
+QByteArray BytesEtiqueta(const QString &texto, const QString &paginaCodigo);
 
 } // namespace rastro

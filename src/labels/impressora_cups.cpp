@@ -50,25 +50,29 @@ public:
                               nullptr);
         if (!m_http)
             falha(ErroEntradaSaida::Etapa::Abertura,
-                  QStringLiteral("o spooler não respondeu (%1)").arg(ultimoErroCups()), m_tempoConexaoMs);
+                  QStringLiteral("o spooler não respondeu (%1)").arg(ultimoErroCups()), m_tempoConexaoMs,
+                  QStringLiteral("O spooler de impressão não está respondendo."));
         // Every wait of the connection asks whether the limit still holds.
         httpSetTimeout(m_http, 0.1, &AlvoSpooler::aindaNoPrazo, this);
 
         cups_dest_t *dest = cupsGetNamedDest(m_http, nullptr, nullptr);
         if (!dest)
             falha(ErroEntradaSaida::Etapa::Abertura,
-                  QStringLiteral("nenhuma impressora padrão no spooler (%1)").arg(ultimoErroCups()), m_tempoConexaoMs);
+                  QStringLiteral("nenhuma impressora padrão no spooler (%1)").arg(ultimoErroCups()), m_tempoConexaoMs,
+                  QStringLiteral("Não há impressora padrão no spooler de impressão."));
         m_destino = QByteArray(dest->name);
         cupsFreeDests(1, dest);
 
         m_job = cupsCreateJob(m_http, m_destino.constData(), "Etiqueta", 0, nullptr);
         if (m_job <= 0) {
             m_job = 0;
-            falha(ErroEntradaSaida::Etapa::Abertura, ultimoErroCups(), m_tempoConexaoMs);
+            falha(ErroEntradaSaida::Etapa::Abertura, ultimoErroCups(), m_tempoConexaoMs,
+                  QStringLiteral("O spooler de impressão recusou o trabalho da etiqueta."));
         }
         if (cupsStartDocument(m_http, m_destino.constData(), m_job, "etiqueta", CUPS_FORMAT_RAW, 1)
             != HTTP_STATUS_CONTINUE)
-            falha(ErroEntradaSaida::Etapa::Abertura, ultimoErroCups(), m_tempoConexaoMs);
+            falha(ErroEntradaSaida::Etapa::Abertura, ultimoErroCups(), m_tempoConexaoMs,
+                  QStringLiteral("O spooler de impressão recusou o trabalho da etiqueta."));
         m_documentoAberto = true;
         m_prazo = QDeadlineTimer(m_tempoEscritaMs, Qt::PreciseTimer);
     }
@@ -78,20 +82,23 @@ public:
         if (!m_documentoAberto
             || cupsWriteRequestData(m_http, dados.constData(), size_t(dados.size())) != HTTP_STATUS_CONTINUE) {
             m_falhou = true;
-            falha(ErroEntradaSaida::Etapa::Escrita, ultimoErroCups(), m_tempoEscritaMs);
+            falha(ErroEntradaSaida::Etapa::Escrita, ultimoErroCups(), m_tempoEscritaMs,
+                  QStringLiteral("O spooler de impressão não recebeu a etiqueta."));
         }
     }
 
     void fechar() override
     {
         if (!m_documentoAberto)
-            falha(ErroEntradaSaida::Etapa::Fechamento, QStringLiteral("nenhum trabalho aberto"), m_tempoEscritaMs);
+            falha(ErroEntradaSaida::Etapa::Fechamento, QStringLiteral("nenhum trabalho aberto"), m_tempoEscritaMs,
+                  QString());
         m_documentoAberto = false;
         if (m_falhou)
             return; // the destructor cancels the incomplete job
         const ipp_status_t st = cupsFinishDocument(m_http, m_destino.constData());
         if (st > IPP_STATUS_OK_CONFLICTING)
-            falha(ErroEntradaSaida::Etapa::Fechamento, ultimoErroCups(), m_tempoEscritaMs);
+            falha(ErroEntradaSaida::Etapa::Fechamento, ultimoErroCups(), m_tempoEscritaMs,
+                  QStringLiteral("O spooler de impressão não aceitou a etiqueta."));
         m_job = 0; // handed over to the spooler
     }
 
@@ -101,7 +108,10 @@ private:
         return static_cast<AlvoSpooler *>(dados)->m_prazo.hasExpired() ? 0 : 1;
     }
 
-    [[noreturn]] void falha(ErroEntradaSaida::Etapa etapa, const QString &motivo, int limiteMs)
+    // `motivo` is the scheduler's (logged; its language is the system's),
+    // `paraOperador` the sentence the operator's text carries.
+    [[noreturn]] void falha(ErroEntradaSaida::Etapa etapa, const QString &motivo, int limiteMs,
+                            const QString &paraOperador)
     {
         if (m_prazo.hasExpired()) {
             const QString complemento =
@@ -115,8 +125,9 @@ private:
                                        .arg(limiteMs),
                                    complemento);
         }
-        throw ErroEntradaSaida(etapa, QStringLiteral("Erro do spooler de impressão (%1): %2")
-                                          .arg(QString::fromUtf8(m_destino), motivo));
+        throw ErroEntradaSaida(etapa,
+                               QStringLiteral("Erro do spooler de impressão (%1): %2").arg(QString::fromUtf8(m_destino), motivo),
+                               paraOperador);
     }
 
     int m_tempoConexaoMs;
@@ -150,7 +161,8 @@ public:
     void abrir() override
     {
         throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Abertura,
-                               QStringLiteral("esta compilação não inclui o spooler (libcups)"));
+                               QStringLiteral("esta compilação não inclui o spooler (libcups)"),
+                               QStringLiteral("Esta instalação não imprime pelo spooler de impressão."));
     }
     void escrever(const QByteArray &) override {}
     void fechar() override {}

@@ -48,10 +48,10 @@ PreviaEtiqueta GerarPreviaEtiqueta(Conexao &c, double idLayout, double idRegistr
         const QStringList etiquetas = GerarEtiquetasZPL(c, lista, idLayout, previa.resolucao);
         for (const QString &e : etiquetas)
             if (!e.trimmed().isEmpty())
-                previa.bytes += BytesEtiqueta(e, false);
+                previa.bytes += BytesEtiqueta(e);
         previa.etiquetas = int(etiquetas.size());
     } else {
-        previa.bytes = GerarTextoLayoutCampos(c, qSql, idLayout, vincular).toUtf8();
+        previa.bytes = CodificarPaginaCodigo(GerarTextoLayoutCampos(c, qSql, idLayout, vincular), PaginaCodigoImpressora());
         previa.etiquetas = qSql.quantidade();
     }
     return previa;

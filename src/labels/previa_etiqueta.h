@@ -13,7 +13,9 @@ class Conexao;
 struct PreviaEtiqueta {
     bool novoLayout = false; // template layout (true) or field-by-field
     int etiquetas = 0;       // labels (template layout) or rows (field-by-field)
-    QByteArray bytes;        // what the printer would receive, UTF-8
+    QByteArray bytes;        // what the printer would receive, byte for byte: a
+                             // template in UTF-8 when it selects it (^CI28),
+                             // else in the code page, as the station sends it
     QString resolucao;       // the resolution code the template was taken for
 };
 

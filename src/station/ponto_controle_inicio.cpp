@@ -5,6 +5,7 @@
 
 #include "db/conexao.h"
 #include "db/erro.h"
+#include "db/log.h"
 #include "frame/rotinas.h"
 
 #include <QDebug>
@@ -212,7 +213,7 @@ void TF_PontoControleRastreabilidade1::CarregarLegendaIdade()
         Q_LegendaIdade.fechar();
     } catch (const std::exception &e) {
         // The legend is a convenience: it stays as far as it was filled.
-        qDebug() << "Legenda de idade não carregada:" << e.what();
+        qCDebug(lcStation) << "Legenda de idade não carregada:" << e.what();
     }
 }
 
@@ -241,7 +242,7 @@ void TF_PontoControleRastreabilidade1::AbrirGraficosLayout()
         Q_GrfBeforeOpen();
         Q_Grf.abrir();
     } catch (const std::exception &e) {
-        qDebug() << "Pacotes GRF indisponíveis:" << e.what();
+        qCDebug(lcStation) << "Pacotes GRF indisponíveis:" << e.what();
         tela.B_CarregarGRF.visivel = false;
     }
 }
@@ -303,7 +304,7 @@ void TF_PontoControleRastreabilidade1::CarregarParametros()
             setLayout_EXP_GRF(p.idLayoutEtqIdentificaAbate.comoNumero());
         }
     } catch (const std::exception &e) {
-        qDebug() << "Parâmetros da estação não carregados:" << e.what();
+        qCDebug(lcStation) << "Parâmetros da estação não carregados:" << e.what();
     }
 
     // 5.
@@ -316,7 +317,7 @@ void TF_PontoControleRastreabilidade1::CarregarParametros()
         if (!q.vazia())
             p.tipo_leitor = q.campo(QStringLiteral("TIPO_LEITOR"));
     } catch (const std::exception &e) {
-        qDebug() << "Tipo de leitor da estação não carregado:" << e.what();
+        qCDebug(lcStation) << "Tipo de leitor da estação não carregado:" << e.what();
     }
 
     // 6.

@@ -67,8 +67,9 @@ TEST(LabelsAlvoArquivo, WritesUtf8WithCrLfAndEmptiesTheFileEachTime)
 {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("etiqueta.prn"));
-    EnviarImpressora(QStringLiteral("^XA\n^FDAçúcar^FS\r\n^XZ"), arquivo);
-    EXPECT_EQ(lerArquivo(arquivo), QByteArray("^XA\n^FDA\xc3\xa7\xc3\xba" "car^FS\r\n^XZ\r\n"));
+    // A label that selects UTF-8 (^CI28) is UTF-8 on every target.
+    EnviarImpressora(QStringLiteral("^XA^CI28\n^FDAçúcar^FS\r\n^XZ"), arquivo);
+    EXPECT_EQ(lerArquivo(arquivo), QByteArray("^XA^CI28\n^FDA\xc3\xa7\xc3\xba" "car^FS\r\n^XZ\r\n"));
 
     EnviarImpressora(QStringLiteral("B"), arquivo);
     EXPECT_EQ(lerArquivo(arquivo), QByteArray("B\r\n"));
@@ -202,12 +203,12 @@ TEST(LabelsAlvoRede, EachLabelIsOneConnectionToTheVirtualPrinter)
     ASSERT_TRUE(impressora.iniciar(&motivo)) << motivo.toStdString();
 
     EnviarImpressora(QStringLiteral("^XA^FDum^FS^XZ"), impressora.endereco());
-    EnviarImpressora(QStringLiteral("^XA\n^FDdois ç^FS\n^XZ"), impressora.endereco());
+    EnviarImpressora(QStringLiteral("^XA^CI28\n^FDdois ç^FS\n^XZ"), impressora.endereco());
     ASSERT_TRUE(impressora.aguardarEtiquetas(2));
     const QStringList e = impressora.etiquetas();
     ASSERT_EQ(e.size(), 2);
     EXPECT_EQ(ImpressoraVirtualProcesso::ler(e[0]), QByteArray("^XA^FDum^FS^XZ\r\n"));
-    EXPECT_EQ(ImpressoraVirtualProcesso::ler(e[1]), QByteArray("^XA\n^FDdois \xc3\xa7^FS\n^XZ\r\n"));
+    EXPECT_EQ(ImpressoraVirtualProcesso::ler(e[1]), QByteArray("^XA^CI28\n^FDdois \xc3\xa7^FS\n^XZ\r\n"));
 }
 
 TEST(LabelsAlvoRede, PortMappedToTheNetworkAndNumberingGoesOnAfterARestart)
@@ -309,9 +310,35 @@ TEST_F(LabelsSpooler, EachLabelIsOneRawJobOnTheDefaultDestination)
 
 TEST_F(LabelsSpooler, NoDefaultDestinationIsAnOpeningFailure)
 {
+    // The reason reaches the operator, not only the log.
     EXPECT_EQ(mensagemDe([] { EnviarImpressora(QStringLiteral("^XA^XZ"), QStringLiteral("TSPRN")); }),
-              QStringLiteral("Problemas ao abrir a porta TSPRN da impressora !"));
+              QStringLiteral("Problemas ao abrir a porta TSPRN da impressora ! Não há impressora padrão no spooler de "
+                             "impressão."));
     EXPECT_TRUE(m_cups.trabalhos().isEmpty());
+}
+
+// The scheduler is not there at all: the operator is told so, and the
+// scheduler's own reason is logged under the labels' category.
+TEST(LabelsSpoolerFora, TheOperatorIsToldAndTheLogHasTheCategory)
+{
+    if (!spoolerDisponivel())
+        GTEST_SKIP() << "this build has no libcups";
+    QTemporaryDir dir;
+    const QByteArray servidorAnterior = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("ninguem.sock")).toUtf8());
+    static QStringList categorias;
+    categorias.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &ctx, const QString &) { categorias << QString::fromLatin1(ctx.category); });
+    const QString m = mensagemDe([] { EnviarImpressora(QStringLiteral("^XA^XZ"), QStringLiteral("TSPRN")); });
+    qInstallMessageHandler(anterior);
+    if (servidorAnterior.isEmpty())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", servidorAnterior);
+    EXPECT_EQ(m, QStringLiteral("Problemas ao abrir a porta TSPRN da impressora ! O spooler de impressão não está "
+                                "respondendo."));
+    EXPECT_EQ(categorias, QStringList{QStringLiteral("rastro.labels")});
 }
 
 } // namespace

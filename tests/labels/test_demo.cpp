@@ -1,9 +1,12 @@
 // On the demo database: the label of a confirmed animal arrives at the
 // virtual label printer, "Ultima Etiqueta" and "Segunda Via" reprint it, and
-// the preview command shows the same bytes without sending them.
+// the preview command shows the same bytes without sending them; through a
+// real cupsd raw queue the template (which selects UTF-8) arrives in UTF-8
+// and the field-by-field layout in the code page, as the preview shows them.
 #include "impressao_estacao.h"
 
 #include "impressora_virtual_processo.h"
+#include "servidor_cups.h"
 
 #include "db/conexao.h"
 #include "db/consulta.h"
@@ -11,6 +14,7 @@
 #include "enterprise/rotinas_sqlite.h"
 #include "frame/global_library.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -94,6 +98,21 @@ protected:
         d.novo_layout = q.campo(QStringLiteral("NOVO_LAYOUT"));
         d.defaultCompany = Valor(1);
         return d;
+    }
+
+    // What rastro-label-preview prints for a layout and a registration.
+    QByteArray previa(int layout, int registro)
+    {
+        QProcess p;
+        p.start(QStringLiteral(RASTRO_LABEL_PREVIEW_BIN),
+                {QStringLiteral("--banco"), m_arquivo, QStringLiteral("--driver"), QStringLiteral("SQLITE"),
+                 QStringLiteral("--layout"), QString::number(layout), QStringLiteral("--registro"),
+                 QString::number(registro), QStringLiteral("--resolucao"), QStringLiteral("1")});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+            ADD_FAILURE() << p.readAllStandardError().constData();
+            return {};
+        }
+        return p.readAllStandardOutput();
     }
 
     QTemporaryDir m_dir;
@@ -186,6 +205,66 @@ TEST_F(LabelsDemo, FieldByFieldLayoutOfTheDemo)
     EXPECT_TRUE(linhas[0].startsWith("SEQ: 000005")) << linhas[0].constData();
     EXPECT_TRUE(linhas[1].startsWith(m_data.toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + " BR0000001"))
         << linhas[1].constData();
+}
+
+} // namespace
+
+namespace {
+
+QByteArray lerArquivo(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST_F(LabelsDemo, ThroughTheSpoolerEachLabelInTheBytesItDeclares)
+{
+    if (!spoolerDisponivel())
+        GTEST_SKIP() << "this build has no libcups";
+    // The default settings: the Windows-1252 code page.
+    qputenv("RASTRO_PRINTER_PORTS", m_dir.filePath(QStringLiteral("sem-arquivo.ini")).toUtf8());
+    ServidorCups cups;
+    QString motivo;
+    if (!cups.iniciar(&motivo))
+        GTEST_SKIP() << "cupsd cannot run on this machine: " << motivo.toStdString();
+    ASSERT_TRUE(cups.criarFilaPadrao(QStringLiteral("zebra_demo"), &motivo)) << motivo.toStdString();
+
+    TelaDemo tela;
+    tela.data = m_data;
+    bool segundaVia = false;
+    bool ultimaEtiqueta = false;
+    ImpressaoEtiquetaEstacao impressao(conexao, tela, segundaVia, ultimaEtiqueta);
+    registrar(900001, 37);
+    // The lot's destination with an accented acronym for the field-by-field
+    // layout.
+    conexao.executarDireto(QStringLiteral("update orbis_pec.destino_abate set sigla = 'UNIÃO' where id_destino_abate = "
+                                    "(select l.id_destino_abate from orbis_pec.lote_abate l join "
+                                    "orbis_pec.registro_abate r on r.id_lote_abate = l.id_lote_abate "
+                                    "where r.id_registro_abate = 900001)"));
+
+    DadosEtiquetaEstacao d = parametros();
+    d.portaImpressora = QStringLiteral("TSPRN");
+    d.idRegistroAbate = Valor(900001);
+    d.numeroCracha = Valor("0037");
+    impressao.ImprimirEtiqueta(d); // layout 1, the template
+    d.idLayoutEtqIdentificaAbate = Valor(2);
+    d.novo_layout = Valor(0);
+    impressao.ImprimirEtiqueta(d); // layout 2, field by field
+
+    ASSERT_TRUE(cups.aguardarTrabalhos(2)) << "jobs written: " << cups.trabalhos().size();
+    const QStringList t = cups.trabalhos();
+    ASSERT_EQ(t.size(), 2);
+    const QByteArray modelo = lerArquivo(t[0]);
+    EXPECT_TRUE(modelo.startsWith("^XA\n^CI28\n")) << modelo.constData();
+    EXPECT_TRUE(modelo.contains("Frigor\xc3\xad" "fico")) << modelo.toHex(' ').constData();
+    const QByteArray campos = lerArquivo(t[1]);
+    EXPECT_TRUE(campos.contains("UNI\xc3O")) << campos.toHex(' ').constData();
+    EXPECT_TRUE(campos.startsWith("SEQ: 000037")) << campos.constData();
+
+    // The preview shows the very bytes the queue received.
+    EXPECT_EQ(previa(1, 900001).toHex(' '), modelo.toHex(' '));
+    EXPECT_EQ(previa(2, 900001).toHex(' '), campos.toHex(' '));
+    qunsetenv("RASTRO_PRINTER_PORTS");
 }
 
 } // namespace

@@ -1,8 +1,9 @@
-// The bytes of "AÇÃO" on every label path: a template label on a port goes
-// as UTF-8; through the spooler (a real cupsd), and for field-by-field
-// layouts and printer graphics files on a port, the text is in the one code
-// page setting of the port settings file (Windows-1252 unless it says
-// otherwise).
+// The bytes of "AÇÃO" on every label path: a label's bytes follow what the
+// label declares, the same on a port and through the spooler (a real
+// cupsd). A template that selects UTF-8 (^CI28) goes as UTF-8; templates
+// without it, field-by-field layouts and printer graphics files are in the
+// one code page setting of the port settings file (Windows-1252 unless it
+// says otherwise).
 #include "impressao_grf.h"
 #include "impressora.h"
 #include "layout_campos.h"
@@ -21,6 +22,9 @@ using namespace rastro;
 namespace {
 
 const QString kTexto = QStringLiteral("AÇÃO");
+// A template that selects UTF-8, then its bytes.
+const QString kModeloUtf8 = QStringLiteral("^XA^CI28^FDAÇÃO^FS^XZ");
+const QByteArray kBytesModeloUtf8("^XA^CI28^FDA\xc3\x87\xc3\x83O^FS^XZ\r\n");
 const QDate kData(2024, 5, 14);
 
 QByteArray ler(const QString &caminho)
@@ -78,10 +82,12 @@ protected:
 
 TEST_P(LabelsPaginaCodigo, OnAPort)
 {
-    const QByteArray utf8("\x41\xc3\x87\xc3\x83\x4f\r\n");
-    // Template label on a port: UTF-8, whatever the code page.
+    // A template that selects UTF-8: UTF-8, whatever the code page.
+    EnviarImpressora(kModeloUtf8, arquivo("utf8.prn"));
+    EXPECT_EQ(ler(arquivo("utf8.prn")).toHex(' '), kBytesModeloUtf8.toHex(' '));
+    // A template without ^CI28: the code page.
     EnviarImpressora(kTexto, arquivo("zpl.prn"));
-    EXPECT_EQ(ler(arquivo("zpl.prn")).toHex(' '), utf8.toHex(' '));
+    EXPECT_EQ(ler(arquivo("zpl.prn")).toHex(' '), GetParam().bytesPaginaCodigo.toHex(' '));
     // Field-by-field layout on a port: the code page.
     imprimirCampos(arquivo("campos.prn"));
     EXPECT_EQ(ler(arquivo("campos.prn")).toHex(' '), GetParam().bytesPaginaCodigo.toHex(' '));
@@ -103,11 +109,14 @@ TEST_P(LabelsPaginaCodigo, ThroughTheSpooler)
     EnviarImpressora(kTexto, QStringLiteral("TSPRN"));
     imprimirCampos(QStringLiteral("TSPRN"));
     EnviarArquivoGrf(kTexto, QStringLiteral("TSPRN"), [](const QString &p) { return CriarAlvoImpressao(p); });
-    ASSERT_TRUE(cups.aguardarTrabalhos(3)) << "jobs written: " << cups.trabalhos().size();
+    EnviarImpressora(kModeloUtf8, QStringLiteral("TSPRN"));
+    ASSERT_TRUE(cups.aguardarTrabalhos(4)) << "jobs written: " << cups.trabalhos().size();
     const QStringList t = cups.trabalhos();
-    ASSERT_EQ(t.size(), 3);
-    for (const QString &trabalho : t)
-        EXPECT_EQ(ler(trabalho).toHex(' '), GetParam().bytesPaginaCodigo.toHex(' ')) << trabalho.toStdString();
+    ASSERT_EQ(t.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ler(t[i]).toHex(' '), GetParam().bytesPaginaCodigo.toHex(' ')) << t[i].toStdString();
+    // The template that selects UTF-8 is UTF-8 through the spooler too.
+    EXPECT_EQ(ler(t[3]).toHex(' '), kBytesModeloUtf8.toHex(' '));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,6 +128,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPagina{"utf8", "[impressao]\npaginaCodigo=utf-8\n",
                                  QByteArray("\x41\xc3\x87\xc3\x83\x4f\r\n")}),
     [](const auto &info) { return std::string(info.param.nome); });
+
+// Which templates select UTF-8: the last ^CI command decides.
+TEST(LabelsPaginaCodigoDeclarada, TheLastCharacterSetCommandDecides)
+{
+    EXPECT_TRUE(EtiquetaDeclaraUtf8(QStringLiteral("^XA\n^CI28\n^FDx^FS^XZ")));
+    EXPECT_TRUE(EtiquetaDeclaraUtf8(QStringLiteral("^XA^CI0^FDa^FS^CI28^FDb^FS^XZ")));
+    EXPECT_FALSE(EtiquetaDeclaraUtf8(QStringLiteral("^XA^CI28^FDa^FS^CI27^FDb^FS^XZ")));
+    EXPECT_FALSE(EtiquetaDeclaraUtf8(QStringLiteral("^XA^FDAÇÃO^FS^XZ")));
+    EXPECT_FALSE(EtiquetaDeclaraUtf8(QStringLiteral("^XA^CI280^XZ")));
+    EXPECT_FALSE(EtiquetaDeclaraUtf8(QStringLiteral("^XA^FD^CI2^FS^XZ")));
+}
 
 TEST(LabelsPaginaCodigoDesconhecida, NothingIsSentAndTheSettingIsNamed)
 {

@@ -99,7 +99,7 @@ TEST(LabelsTempoRede, StalledPrinterEndsWithinTheWriteLimit)
 TEST(LabelsTempoRede, PrinterClosingOnceItHasTheLabelIsNotAFailure)
 {
     const QString etiqueta = QStringLiteral("^XA^FO20,20^FDAÇÃO 0007^FS^XZ");
-    const QByteArray bytes = BytesEtiqueta(etiqueta, false);
+    const QByteArray bytes = BytesEtiqueta(etiqueta);
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
         ImpressoraRedeTeste impressora;

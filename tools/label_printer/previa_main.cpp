@@ -13,7 +13,10 @@
 // The database password, when the driver needs one, comes from the
 // environment variable RASTRO_DB_PASSWORD; the role password as for the
 // module (RASTRO_ROLE_PASSWORD or its protected file). Without --png the
-// label bytes go to standard output (UTF-8, CR LF after each label). With
+// label bytes go to standard output exactly as the station sends them: a
+// template that selects UTF-8 (^CI28) in UTF-8, field-by-field layouts and
+// other templates in the printer code page (paginaCodigo of the port
+// settings file, windows-1252 by default); CR LF after each label. With
 // --png the first label is written to that file and any further ones beside
 // it (name-2.png, ...); the printer graphics linked to the layout (those
 // "Carregar GRF" sends) are in the printer's memory first. With --pasta each
