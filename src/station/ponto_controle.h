@@ -396,6 +396,9 @@ public:
     bool IdadeCadastrada(const QString &codigoIdade);
     bool ExisteClassificacaoPesagem(int codigoEmpresa, int idEspecieGado);
     bool SexoConfereGenero(int idEspecieGado, const QString &sexo);
+    // The species' gender accepts the animal's age band (any band when it is
+    // unknown), by Q_ValidaIdadeGenero.
+    bool GeneroPermitidoNaFaixa(const Valor &idEspecieGado);
     void CarregarCarimbos(double idLoteAbate);
     // Q_Idade re-bound and opened on its first row: the band that holds an
     // age in months (mes = 1) or the band of a code (mes = 0).
@@ -412,6 +415,10 @@ public:
     // failure handling: true when committed; on a failure everything is
     // rolled back and "Mensagem Técnica: " shows the error.
     bool GravarRegistroAbate();
+    // After the age step: the species chosen is one the animal's age band
+    // allows; otherwise it is cleared, the operator is told in red and F9
+    // is highlighted (false).
+    bool ConferirGeneroDaIdade();
     // Inside the transaction, before anything is written: locks the lot and
     // checks again that it has a head left and that the ear tag (its
     // document) is not registered yet; false when refused.

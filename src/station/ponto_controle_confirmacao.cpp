@@ -25,6 +25,8 @@ const QString MsgSemClassificacaoPesagem =
     QStringLiteral("Não existe Classificação Pesagem para o Gênero Selecionado!");
 const QString MsgSexoDifereGenero = QStringLiteral("Sexo informado difere do Sexo do Gênero Selecionado!");
 const QString MsgInformeCarimbo = QStringLiteral("Informe o CARIMBO para poder CONFIRMAR!");
+const QString MsgGeneroNaoPermitido =
+    QStringLiteral("O Gênero %1 não é permitido para a IDADE %2 do animal! Informe o GÊNERO para poder CONFIRMAR!");
 const QString MsgConfirmado = QStringLiteral("CONFIRMADO!");
 const QString MsgLoteEncerrado = QStringLiteral("LOTE ENCERRADO!");
 const QString PrefixoMensagemTecnica = QStringLiteral("Mensagem Técnica: ");
@@ -143,9 +145,13 @@ void TF_PontoControleRastreabilidade1::btnConfirmaClick()
                 ValidarIdade();
             else
                 ResolverFaixaIdade();
-            // 4. - 14. (The chronology rule does not judge an animal whose
-            // age band is unknown: it is written without that motive.)
-            GravarRegistroAbate();
+            // The species the animal's age band allows (its sex is check 10):
+            // the age step has the band that is written.
+            if (ConferirGeneroDaIdade()) {
+                // 4. - 14. (The chronology rule does not judge an animal whose
+                // age band is unknown: it is written without that motive.)
+                GravarRegistroAbate();
+            }
         } catch (...) {
             AtualizarSequenciasGeradas();
             throw;
@@ -232,6 +238,29 @@ bool TF_PontoControleRastreabilidade1::ConferirConfirmacao()
     if (valorIgual(p.informar_veiculo_ponto1, 1) && r.id_recebimento_gado.isNull())
         return recusar(MsgInformeCarimbo, Cor::Vermelho, Atalho::F10);
     return true;
+}
+
+bool TF_PontoControleRastreabilidade1::ConferirGeneroDaIdade()
+{
+    TRegistroAbate &r = RegistroAbate;
+    // The age step may have dropped the species from the list already; the
+    // lookup still shows what the operator chose.
+    const Valor especie = r.especie.idEspecieGado.isNull() ? tela.DBLkGenero.chave : r.especie.idEspecieGado;
+    if (!valorIgual(Parametros.informa_genero_primeiro_ponto, 1) || especie.isNull()
+        || GeneroPermitidoNaFaixa(especie))
+        return true;
+    // Never written: the species is cleared and asked again.
+    Consulta q(m_conexao);
+    q.setSql(QStringLiteral("SELECT E.DESCRICAO FROM ORBIS_PEC.ESPECIE_GADO E WHERE E.ID_ESPECIE_GADO = :ID_ESPECIE_GADO"));
+    q.setFloat(QStringLiteral("ID_ESPECIE_GADO"), especie);
+    q.abrir();
+    const QString descricao = q.vazia() ? especie.comoTexto() : q.campo(0).comoTexto();
+    r.especie = TEspecieGado();
+    tela.DBLkGenero.limpar();
+    MostrarMensagem(MsgGeneroNaoPermitido.arg(descricao, tela.edtIdade.texto().trimmed()), Cor::Vermelho);
+    operacaoTela.atalhoAcionado = Atalho::F9;
+    DestacarAtalhos();
+    return false;
 }
 
 bool TF_PontoControleRastreabilidade1::ConferirRegistroNaTransacao()

@@ -487,6 +487,17 @@ void TF_PontoControleRastreabilidade1::DBLkGeneroExit()
 
 // ---- Lookups of the confirm action ----------------------------------------------------------
 
+bool TF_PontoControleRastreabilidade1::GeneroPermitidoNaFaixa(const Valor &idEspecieGado)
+{
+    Consulta q(m_conexao);
+    q.setSql(SqlValidaIdadeGenero);
+    const std::optional<double> faixa = numeroDe(RegistroAbate.idade.idFaixa);
+    q.setFloat(QStringLiteral("ID_IDADE"), Valor(faixa ? *faixa : 0.0));
+    q.setFloat(QStringLiteral("ID_ESPECIE_GADO"), idEspecieGado);
+    q.abrir();
+    return !q.vazia();
+}
+
 bool TF_PontoControleRastreabilidade1::IdadeCadastrada(const QString &codigoIdade)
 {
     Consulta q(m_conexao);

@@ -486,6 +486,72 @@ TEST_P(GeneroMotor, AtualizarGenero)
     EXPECT_TRUE(r().especie.descricao.isNull());
 }
 
+// A species the animal's age band does not allow is never written: the
+// confirmation refuses it in red, clears it and asks for the species again.
+// Here the species carried over from the previous animal (NOVILHA, bands 1
+// and 2 only) reaches an animal whose document has no age; the age is then
+// read ("I" code) and F9 takes the species shown.
+struct CasoGeneroNaConfirmacao {
+    const char *nome;
+    const char *idade;
+    bool gravado;
+};
+
+void PrintTo(const CasoGeneroNaConfirmacao &c, std::ostream *os) { *os << c.nome; }
+
+class GeneroNaConfirmacaoTeste : public ComMotorECaso<GeneroTeste, CasoGeneroNaConfirmacao> {};
+
+TEST_P(GeneroNaConfirmacaoTeste, EspecieQueAIdadeNaoPermiteNuncaEhGravada)
+{
+    const CasoGeneroNaConfirmacao &c = caso();
+    banco.executar(QStringList{
+        "INSERT INTO ORBIS_PEC.CLASSIFICACAO_PESAGEM (ID_CLASSIFICACAO_PESAGEM, CODIGO_EMPRESA, ID_ESPECIE_GADO, "
+        "DESCRICAO) VALUES (1, 1, 102, 'NOVILHA')",
+        "INSERT INTO ORBIS_PEC.DIA (ID_DIA, NUMERO_DIA, ID_GTA, SEXO, ID_RACA) VALUES (1003, '1055000001234580', 1, 'F', 10)",
+    });
+    e().Parametros.pontoLeituraCracha = Valor(2);
+    // The previous animal's species, as the next animal starts with it.
+    faixa("2", "F");
+    t().DBLkGenero.chave = Valor(102);
+    e().AtualizarGenero();
+    ASSERT_EQ(r().especie.idEspecieGado.comoInteiro(), 102);
+
+    e().operacaoTela.atalhoAcionado = Atalho::F2;
+    e().ExecutarTratado([&] { e().ProcessarCodigoLido(QStringLiteral("1055000001234580")); });
+    ASSERT_TRUE(e().operacaoTela.leuBrinco) << mensagem().toStdString();
+    e().ExecutarTratado([&] { e().ProcessarCodigoLido(QStringLiteral("I") + QString::fromLatin1(c.idade)); });
+    e().ExecutarTratado([&] { e().ProcessarCodigoLido(QStringLiteral("F9")); });
+    EXPECT_EQ(t().DBLkGenero.chave.comoInteiro(), 102);
+
+    e().ExecutarTratado([&] { e().ProcessarCodigoLido(QStringLiteral("900000")); });
+    EXPECT_TRUE(dialogos.erros.isEmpty()) << dialogos.erros.join(u'\n').toStdString();
+    const Valor especie = banco.valor(QStringLiteral("SELECT ID_ESPECIE FROM ORBIS_PEC.REGISTRO_ABATE WHERE ID_DIA = 1003"));
+    const qint64 registros =
+        banco.valor(QStringLiteral("SELECT COUNT(*) FROM ORBIS_PEC.REGISTRO_ABATE WHERE ID_DIA = 1003")).comoInteiro();
+    if (c.gravado) {
+        EXPECT_EQ(mensagem(), QStringLiteral("CONFIRMADO!")) << t().lblMensagemTecnica.caption.toStdString();
+        EXPECT_EQ(registros, 1);
+        EXPECT_EQ(especie.comoInteiro(), 102);
+    } else {
+        EXPECT_EQ(registros, 0) << "written with species " << especie.comoTexto().toStdString();
+        EXPECT_EQ(mensagem(), QStringLiteral("O Gênero NOVILHA não é permitido para a IDADE %1 do animal! Informe o "
+                                             "GÊNERO para poder CONFIRMAR!")
+                                  .arg(QString::fromLatin1(c.idade)));
+        EXPECT_EQ(corMensagem(), Cor::Vermelho);
+        EXPECT_TRUE(r().especie.idEspecieGado.isNull());
+        EXPECT_TRUE(t().DBLkGenero.chave.isNull());
+        EXPECT_EQ(e().operacaoTela.atalhoAcionado, Atalho::F9);
+        EXPECT_TRUE(e().operacaoTela.leuBrinco);
+        EXPECT_FALSE(banco.conexao().emTransacao());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, GeneroNaConfirmacaoTeste,
+                         ::testing::Combine(motores, ::testing::Values(CasoGeneroNaConfirmacao{"faixaPermitida", "2", true},
+                                                                       CasoGeneroNaConfirmacao{"faixaDe25a29", "3", false},
+                                                                       CasoGeneroNaConfirmacao{"faixaDe30a48", "4", false})),
+                         nomeMotorECaso<CasoGeneroNaConfirmacao>);
+
 // ---- Lookups of the confirm action and the stamps --------------------------------------------
 
 TEST_P(RegrasMotor, ConsultasDaConfirmacao)
