@@ -422,6 +422,51 @@ private:
                       {emp * 100 + c, emp, QStringLiteral("C%1").arg(c, 2, 10, QLatin1Char('0')), 60});
     }
 
+    // The demo's traceability logo, "RASTRO" in a frame, 128 x 48 dots, as
+    // ~DG hex rows (a 5 x 7 dot letter drawn three times as large).
+    static QString logoRastreabilidade(int &bytesLinha, int &linhas)
+    {
+        static const char *const letras[][7] = {
+            {"11110", "10001", "10001", "11110", "10100", "10010", "10001"}, // R
+            {"01110", "10001", "10001", "11111", "10001", "10001", "10001"}, // A
+            {"01111", "10000", "10000", "01110", "00001", "00001", "11110"}, // S
+            {"11111", "00100", "00100", "00100", "00100", "00100", "00100"}, // T
+            {"01110", "10001", "10001", "10001", "10001", "10001", "01110"}, // O
+        };
+        const int palavra[] = {0, 1, 2, 3, 0, 4};
+        const int largura = 128, altura = 48, escala = 3;
+        bytesLinha = largura / 8;
+        linhas = altura;
+        std::vector<std::vector<bool>> pontos(altura, std::vector<bool>(largura, false));
+        // The frame, 3 dots thick, its corners cut.
+        for (int y = 0; y < altura; ++y)
+            for (int x = 0; x < largura; ++x) {
+                const int dx = std::min(x, largura - 1 - x), dy = std::min(y, altura - 1 - y);
+                pontos[y][x] = (dx < 3 || dy < 3) && dx + dy >= 4;
+            }
+        const int avanco = 6 * escala, x0 = (largura - (6 * avanco - escala)) / 2, y0 = 9;
+        for (int k = 0; k < 6; ++k)
+            for (int l = 0; l < 7; ++l)
+                for (int c = 0; c < 5; ++c)
+                    if (letras[palavra[k]][l][c] == '1')
+                        for (int yy = 0; yy < escala; ++yy)
+                            for (int xx = 0; xx < escala; ++xx)
+                                pontos[y0 + l * escala + yy][x0 + k * avanco + c * escala + xx] = true;
+        // A line under the word.
+        for (int x = x0; x < largura - x0; ++x)
+            for (int y = 35; y < 38; ++y)
+                pontos[y][x] = true;
+        QString hex;
+        for (int y = 0; y < altura; ++y)
+            for (int b = 0; b < bytesLinha; ++b) {
+                int v = 0;
+                for (int bit = 0; bit < 8; ++bit)
+                    v = (v << 1) | (pontos[y][b * 8 + bit] ? 1 : 0);
+                hex += QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
+            }
+        return hex;
+    }
+
     static QString roman(int n)
     {
         static const char *const r[] = {"", "I", "II", "III", "IV", "V", "VI"};
@@ -503,10 +548,15 @@ private:
                   {p, pacotes[p - 1], dataTexto(QDate(2023, 3, p)), 1});
             const int nArquivos = p == 9 ? 0 : (p == 5 ? 3 : 1 + p % 2);
             for (int a = 1; a <= nArquivos; ++a) {
-                const int linhas = 12, bytesLinha = 8;
+                int linhas = 12, bytesLinha = 8;
                 QString hex;
                 for (int i = 0; i < linhas * bytesLinha; ++i)
                     hex += QStringLiteral("%1").arg(m_r.entre(0, 255), 2, 16, QLatin1Char('0')).toUpper();
+                // The traceability logo the demo's label recalls is a drawn one
+                // (the random bytes above are still drawn, so the rest of the
+                // demo data stays as it was).
+                if (p == 7 && a == 1)
+                    hex = logoRastreabilidade(bytesLinha, linhas);
                 const QString nome = QStringLiteral("%1%2.GRF").arg(QLatin1String(arquivos[p - 1])).arg(a == 1 ? QString() : QString::number(a));
                 m_ins("ORBIS_PCP.ARQUIVOS_GRF", "ID_ARQUIVOS_GRF, ID_PACOTE_GRF, NOME_ARQUIVO, ARQUIVO",
                       {++idArquivo, p, nome,
