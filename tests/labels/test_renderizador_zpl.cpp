@@ -692,6 +692,10 @@ INSTANTIATE_TEST_SUITE_P(
                        QByteArray("^FO0,0^XGR:G.GRF,10,10^FS").repeated(5000) + "^XZ",
                    "Gráficos demais"},
         CasoHostil{"qr_grande_demais", "^XA^BQN,2,10^FDQA," + QByteArray(8000, '9') + "^FS^XZ", "QR Code"},
+        // Data Matrix modules as large as a label, data beyond the largest symbol.
+        CasoHostil{"data_matrix_gigante",
+                   "^XA^PW800^LL800^FO0,0^BXN,4000,200^FD" + QByteArray(4000, 'Z') + "^FS^FO0,0^BXN,4000,200^FDA^FS^XZ",
+                   "Data Matrix"},
         // A block one dot wide: one character a line, more lines than are drawn.
         CasoHostil{"bloco_de_um_ponto", "^XA^PW400^LL400^CF0,10^FO0,0^FB1,9999^FD" + QByteArray(16000, 'W') + "^FS^XZ",
                    "mais de 10000 linhas"},
