@@ -182,7 +182,7 @@ int main(int argc, char **argv)
     const QCommandLineOption optRegistro(QStringLiteral("registro"), QStringLiteral("Id do registro de abate."), QStringLiteral("id"));
     const QCommandLineOption optResolucao(QStringLiteral("resolucao"), QStringLiteral("Resolução: 1 = 203 dpi, 2 = 300 dpi, 3 = 600 dpi (padrão: a desta estação)."), QStringLiteral("codigo"));
     const QCommandLineOption optPng(QStringLiteral("png"), QStringLiteral("Desenha a etiqueta como a impressora a imprimiria e grava a imagem neste arquivo PNG."), QStringLiteral("arquivo"));
-    const QCommandLineOption optZpl(QStringLiteral("zpl"), QStringLiteral("Desenha um arquivo de etiqueta (ZPL) em vez de um layout do banco (com --png)."), QStringLiteral("arquivo"));
+    const QCommandLineOption optZpl(QStringLiteral("zpl"), QStringLiteral("Desenha um arquivo de etiqueta (ZPL) em vez de um layout do banco (com --png ou --pasta)."), QStringLiteral("arquivo"));
     const QCommandLineOption optDpi(QStringLiteral("dpi"), QStringLiteral("Resolução para --zpl: 203, 300 ou 600."), QStringLiteral("dpi"), QStringLiteral("203"));
     const QCommandLineOption optPasta(QStringLiteral("pasta"),
                                       QStringLiteral("Desenha várias etiquetas nesta pasta: as de cada registro de --registro (lista ou faixa: 1,5,10-20) "
