@@ -481,6 +481,16 @@ private:
     TDialogos &m_dialogos;
     enum class RecusaTransacao { Nenhuma, LoteEsgotado, BrincoJaLido };
     RecusaTransacao m_recusaTransacao = RecusaTransacao::Nenhuma;
+    // The ear tag of an animal whose confirmation failed (nothing of it was
+    // written): kept until an animal is registered or another ear tag is
+    // read, which then names it on the message line as not registered.
+    QString m_brincoNaoRegistrado;
+    // The last confirmation registered its animal and no other step ran
+    // since: a confirmation asked again (F12 twice, "900000" read twice)
+    // shows how that registration ended instead of asking for an ear tag.
+    bool m_registroRecemGravado = false;
+    QString m_mensagemRegistro;
+    TCor m_corMensagemRegistro = Cor::Branco;
     int m_eventosEmAndamento = 0;
     QString m_mensagemTecnicaAnterior; // FinalizarEvento
 };

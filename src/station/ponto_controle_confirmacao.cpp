@@ -135,10 +135,19 @@ void TF_PontoControleRastreabilidade1::btnConfirmaClick()
 {
     // Nothing that arrives meanwhile runs inside the confirmation.
     const TRetencaoEventos::Escopo confirmando(eventosRetidos);
-    if (ConferirConfirmacao()) {
+    if (m_registroRecemGravado && !operacaoTela.leuBrinco) {
+        // Asked again for the animal just registered, with nothing read
+        // since: the line keeps saying how its registration ended, and the
+        // station keeps waiting for the next ear tag.
+        MostrarMensagem(m_mensagemRegistro, m_corMensagemRegistro);
+        operacaoTela.atalhoAcionado = Atalho::F2;
+        DestacarAtalhos();
+    } else if (ConferirConfirmacao()) {
+        m_registroRecemGravado = false;
         // 1.
         operacaoTela.leuBrinco = true;
         // 2. The grid is refreshed on the way out, whatever happens.
+        bool gravou = false, gravando = false;
         try {
             // 3. Age step: its errors reach the caller (no transaction yet).
             if (valorIgual(Parametros.modoDesclassificacaoRastreab, 2))
@@ -150,13 +159,27 @@ void TF_PontoControleRastreabilidade1::btnConfirmaClick()
             if (ConferirGeneroDaIdade()) {
                 // 4. - 14. (The chronology rule does not judge an animal whose
                 // age band is unknown: it is written without that motive.)
-                GravarRegistroAbate();
+                gravando = true;
+                gravou = GravarRegistroAbate();
             }
         } catch (...) {
             AtualizarSequenciasGeradas();
             throw;
         }
         AtualizarSequenciasGeradas();
+        if (gravou) {
+            m_brincoNaoRegistrado.clear();
+            m_registroRecemGravado = true;
+            m_mensagemRegistro = tela.lblMensagem.caption;
+            m_corMensagemRegistro = tela.lblMensagem.corFonte;
+        } else if (gravando && operacaoTela.leuBrinco) {
+            // Failed (a refusal clears leuBrinco): the animal stays on the
+            // screen to be confirmed again, and the next ear tag read is the
+            // next animal.
+            m_brincoNaoRegistrado = RegistroAbate.numeroBrinco.comoTexto();
+        }
+    } else {
+        m_registroRecemGravado = false;
     }
 
     // End step, after every attempt: reader-line stations go back to the ear tag.

@@ -99,6 +99,11 @@ void TF_PontoControleRastreabilidade1::ExecutarAtalho()
         DesmarcarDesclassificacoes();
     };
 
+    // A step other than confirming or waiting for the ear tag ends the
+    // moment right after a registration (btnConfirmaClick).
+    if (op.atalhoAcionado != Atalho::F12 && op.atalhoAcionado != Atalho::Confirmado && op.atalhoAcionado != Atalho::F2)
+        m_registroRecemGravado = false;
+
     // 3. Entry actions; "stop" returns before the epilogue.
     switch (op.atalhoAcionado) {
     case Atalho::Inicio:

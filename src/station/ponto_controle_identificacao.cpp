@@ -9,6 +9,7 @@
 
 #include <QLocale>
 #include <optional>
+#include <utility>
 
 namespace rastro {
 
@@ -413,7 +414,11 @@ void TF_PontoControleRastreabilidade1::ProcessarCodigoLido(const QString &codigo
             break;
         }
     } else {
-        // 4. An identification code, by the state the station is in.
+        // 4. An identification code, by the state the station is in. After a
+        // failed confirmation the station waits for the next animal too:
+        // an ear tag read now is that animal's.
+        if (!m_brincoNaoRegistrado.isEmpty() && op.atalhoAcionado != Atalho::F2 && op.atalhoAcionado != Atalho::F4)
+            op.atalhoAcionado = Atalho::F2;
         const QString numero = NormalizarNumeroBrinco(codigo);
         if (!numero.trimmed().isEmpty()) {
             if (op.atalhoAcionado == Atalho::F2) {
@@ -425,6 +430,18 @@ void TF_PontoControleRastreabilidade1::ProcessarCodigoLido(const QString &codigo
                 IdentificarCracha(numero);
                 if (op.leuCracha)
                     op.atalhoAcionado = Atalho::F5;
+            } else if (!op.selecionouLoteAbate) {
+                // Not waiting for it: the operator is told, never silently.
+                MostrarMensagem(QStringLiteral("Selecione o Lote para informar o Brinco!"), Cor::Vermelho);
+            } else if (op.leuBrinco) {
+                MostrarMensagem(QStringLiteral("Leitura \"%1\" ignorada: confirme o animal atual (F12) ou pressione "
+                                               "F2 para ler outro brinco.")
+                                    .arg(codigo),
+                                Cor::Vermelho);
+            } else {
+                MostrarMensagem(
+                    QStringLiteral("Leitura \"%1\" ignorada: pressione F2 para ler o brinco.").arg(codigo),
+                    Cor::Vermelho);
             }
         }
     }
@@ -517,6 +534,12 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
     TOperacao &op = operacaoTela;
     TRegistroAbate &r = RegistroAbate;
     TAnomalia &a = r.anomalias;
+
+    // An animal whose confirmation failed is left behind by this one.
+    m_registroRecemGravado = false;
+    const QString naoRegistrado = std::exchange(m_brincoNaoRegistrado, QString());
+    const bool outroAnimal = !naoRegistrado.isEmpty()
+                             && (naoRegistrado != brinco || SiglaRastreabilidade.ehPseudoBrinco(brinco));
 
     // 1.
     LimparAnimal();
@@ -676,6 +699,12 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
         AtualizarGenero();
     };
     etapas();
+    if (outroAnimal) {
+        const QString leitura = t.lblMensagem.caption;
+        MostrarMensagem(QStringLiteral("ANIMAL ANTERIOR NÃO REGISTRADO (brinco %1)!").arg(naoRegistrado)
+                            + (leitura.isEmpty() ? QString() : QStringLiteral(" ") + leitura),
+                        Cor::Vermelho);
+    }
 
     // 11.
     PintarAnomalias();

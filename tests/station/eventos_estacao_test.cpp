@@ -12,7 +12,12 @@
 
 #include "servico_ecotrace.h"
 
+#include "enterprise/demo.h"
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -224,13 +229,170 @@ INSTANTIATE_TEST_SUITE_P(
                                       {QStringLiteral("90060001"), QStringLiteral("90060003")},
                                       QString(),
                                       QStringLiteral("CONFIRMADO!")},
-        // A second "900000" scanned by mistake: refused after the commit.
+        // A second "900000" scanned by mistake (a double F12): the line
+        // keeps saying the animal was registered.
         CasoPacotesDuranteConfirmacao{"confirmaRepetido",
                                       {QStringLiteral("900000")},
                                       {QStringLiteral("90060001")},
                                       QString(),
-                                      QStringLiteral("Informe o BRINCO para poder CONFIRMAR!")}),
+                                      QStringLiteral("CONFIRMADO!")}),
     [](const ::testing::TestParamInfo<CasoPacotesDuranteConfirmacao> &i) { return std::string(i.param.nome); });
+
+// ---- After a failed confirmation, the next animal --------------------------------------------
+
+// The station on a serial reader (or the reader line "L"), as the window runs
+// it (every event through the event boundary, then FinalizarEvento). A
+// confirmation fails (the label printer is down, or the ECOTRACE service
+// stays silent); the next animal's ear tag is then read, during the failing
+// confirmation or after it, and its "900000": the new animal is registered,
+// the one that failed is named as not registered, nothing is dropped.
+enum class Falha { ImpressoraParada, ServicoMudo };
+
+struct CasoAposFalha {
+    const char *nome;
+    Falha falha;
+    const char *tipoLeitor;
+    bool brincoDuranteAConfirmacao; // the next tag arrives while the confirmation waits
+};
+
+void PrintTo(const CasoAposFalha &c, std::ostream *os) { *os << c.nome; }
+
+class AposConfirmacaoComFalha : public ConfirmacaoTeste, public ::testing::WithParamInterface<CasoAposFalha> {
+protected:
+    void SetUp() override
+    {
+        ConfirmacaoTeste::SetUp();
+        QFile f(pasta.filePath(QStringLiteral("printer-ports.ini")));
+        f.open(QIODevice::WriteOnly);
+        f.write("[tempos]\ntempoConexaoMs=1000\ntempoEscritaMs=1000\n");
+        f.close();
+        qputenv("RASTRO_PRINTER_PORTS", f.fileName().toUtf8());
+        e().Parametros.tipo_leitor = Valor(QString::fromLatin1(GetParam().tipoLeitor));
+        e().eventoConcluido = [this] { e().ExecutarTratado([this] { e().FinalizarEvento(); }); };
+        escolherLote();
+        e().operacaoTela.atalhoAcionado = Atalho::F2;
+    }
+    void TearDown() override { qunsetenv("RASTRO_PRINTER_PORTS"); }
+
+    // A code from the serial reader through the event boundary.
+    void ler(const QString &codigo) { e().ExecutarEvento([&] { e().ComDataPacketPacket(codigo); }); }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<ServicoEcotrace> servico;
+};
+
+TEST_P(AposConfirmacaoComFalha, ProximoBrincoEhOProximoAnimal)
+{
+    const CasoAposFalha &c = GetParam();
+    // Two documents of the lot (sex, age and breed known).
+    const QStringList documentos = documentosDemoPendentesDoLote(conexao(), loteTeste);
+    ASSERT_GE(documentos.size(), 2);
+    const QString anterior = documentos[0];
+    const QString proximo = documentos[1];
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
+    const QString portaParada = QStringLiteral("tcp://127.0.0.1:%1").arg(livre.serverPort());
+    livre.close();
+    if (c.falha == Falha::ImpressoraParada) {
+        // Labels at this point, to a printer that is not there.
+        e().Parametros.metodoIdentificaAnimalAbate = Valor(QStringLiteral("E"));
+        e().Parametros.pontoLeituraCracha = Valor(1);
+        e().Parametros.portaImpressora = portaParada;
+    } else {
+        // A service that takes the connection and never answers.
+        servico = std::make_unique<ServicoEcotrace>(CredenciaisEcotrace{
+            QString(), banco->opcoes().usuarioEcotrace, senhaEcotraceDemo(banco->opcoes())});
+        ASSERT_NE(servico->iniciar(0), 0);
+        Consulta q(conexao());
+        q.setSql(QStringLiteral("UPDATE ORBIS_MAT.INTEGRACAO_API SET URL = :URL WHERE NOME = 'ECOTRACE'"));
+        q.setTexto(QStringLiteral("URL"), Valor(servico->urlBase()));
+        q.executar();
+        e().Q_TestaMetodo.abrir();
+        ASSERT_FALSE(e().Q_TestaMetodo.vazia());
+        RespostaRoteirizada mudo;
+        mudo.caminho = QStringLiteral("CorrelacionamentoAbate");
+        mudo.atrasoMs = 1500;
+        mudo.vezes = 3;
+        servico->adicionarRoteiro(mudo);
+    }
+
+    ler(anterior);
+    ASSERT_TRUE(e().operacaoTela.leuBrinco) << t().lblMensagem.caption.toStdString();
+    // The correlation's statement joins the registration's species.
+    e().RegistroAbate.especie.idEspecieGado = Valor(1);
+
+    // The next animal's tag: from the reader while the confirmation waits
+    // (held until it ends), or after it.
+    QTimer vigia;
+    bool enviado = false;
+    if (c.brincoDuranteAConfirmacao) {
+        vigia.setInterval(5);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (!enviado && e().eventosRetidos.confirmando()) {
+                enviado = true;
+                e().Leitores.ComDataPacket.receber(proximo.toLatin1());
+            }
+        });
+        vigia.start();
+    }
+    ler(QStringLiteral("900000"));
+    vigia.stop();
+    EXPECT_EQ(registrosDoBrinco(anterior), 0);
+    EXPECT_TRUE(t().lblMensagemTecnica.caption.startsWith(QStringLiteral("Mensagem Técnica: ")) || enviado)
+        << t().lblMensagem.caption.toStdString();
+    if (!c.brincoDuranteAConfirmacao) {
+        // The failure stays on the line, in red.
+        EXPECT_EQ(t().lblMensagem.corFonte, Cor::Vermelho) << t().lblMensagem.caption.toStdString();
+        EXPECT_FALSE(t().lblMensagem.caption.isEmpty());
+        EXPECT_TRUE(t().lblMensagemTecnica.caption.startsWith(QStringLiteral("Mensagem Técnica: ")));
+        ler(proximo);
+    } else {
+        ASSERT_TRUE(enviado) << "the confirmation never waited";
+    }
+
+    // The new animal is the one at the station; the one that failed is named.
+    EXPECT_EQ(e().RegistroAbate.numeroBrinco, Valor(proximo));
+    EXPECT_TRUE(e().operacaoTela.leuBrinco);
+    EXPECT_TRUE(t().lblMensagem.caption.startsWith(
+        QStringLiteral("ANIMAL ANTERIOR NÃO REGISTRADO (brinco %1)! ").arg(anterior)))
+        << t().lblMensagem.caption.toStdString();
+    EXPECT_EQ(t().lblMensagem.corFonte, Cor::Vermelho);
+
+    // The printer and the service back: "900000" registers the new animal only.
+    e().Parametros.portaImpressora = pasta.filePath(QStringLiteral("zebra.prn"));
+    if (servico)
+        servico->limparRoteiro();
+    ler(QStringLiteral("900000"));
+    EXPECT_EQ(t().lblMensagem.caption, QStringLiteral("CONFIRMADO!")) << t().lblMensagemTecnica.caption.toStdString();
+    EXPECT_EQ(registrosDoBrinco(proximo), 1);
+    EXPECT_EQ(registrosDoBrinco(anterior), 0);
+    EXPECT_TRUE(dialogos.erros.isEmpty()) << dialogos.erros.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, AposConfirmacaoComFalha,
+    ::testing::Values(CasoAposFalha{"impressoraParadaLeitorSerial", Falha::ImpressoraParada, "S", false},
+                      CasoAposFalha{"impressoraParadaLinhaDeLeitura", Falha::ImpressoraParada, "L", false},
+                      CasoAposFalha{"servicoMudoLeitorSerial", Falha::ServicoMudo, "S", false},
+                      CasoAposFalha{"servicoMudoBrincoDuranteAConfirmacao", Falha::ServicoMudo, "S", true}),
+    [](const ::testing::TestParamInfo<CasoAposFalha> &i) { return std::string(i.param.nome); });
+
+// A code the station is not waiting for is said, never dropped in silence:
+// the next animal's tag while the current one is still being worked.
+TEST_F(ConfirmacaoTeste, BrincoForaDeHoraNaoSomeEmSilencio)
+{
+    escolherLote();
+    e().operacaoTela.atalhoAcionado = Atalho::F2;
+    e().ExecutarEvento([&] { e().ComDataPacketPacket(QStringLiteral("90090011")); });
+    ASSERT_TRUE(e().operacaoTela.leuBrinco);
+    e().ExecutarEvento([&] { e().ComDataPacketPacket(QStringLiteral("S2")); });
+    ASSERT_EQ(e().operacaoTela.atalhoAcionado, Atalho::F5);
+    e().ExecutarEvento([&] { e().ComDataPacketPacket(QStringLiteral("90090012")); });
+    EXPECT_EQ(t().lblMensagem.caption, QStringLiteral("Leitura \"90090012\" ignorada: confirme o animal atual (F12) ou "
+                                                       "pressione F2 para ler outro brinco."));
+    EXPECT_EQ(t().lblMensagem.corFonte, Cor::Vermelho);
+    EXPECT_EQ(e().RegistroAbate.numeroBrinco, Valor(QStringLiteral("90090011")));
+}
 
 // ---- One F12, one confirmation ---------------------------------------------------------------
 
