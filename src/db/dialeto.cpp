@@ -211,6 +211,25 @@ bool ehCommit(const std::vector<Token> &c)
            || (palavras.size() == 2 && palavras[0]->eh("COMMIT") && palavras[1]->eh("WORK"));
 }
 
+// A PL/SQL block (BEGIN ... or DECLARE ...) names each bind variable once.
+void conferirParametrosDoBloco(const std::vector<Token> &t)
+{
+    const int p = proximo(t, 0);
+    if (p < 0 || !(t[p].eh("BEGIN") || t[p].eh("DECLARE")))
+        return;
+    QStringList vistos;
+    for (const Token &k : t) {
+        if (k.tipo != TipoToken::Parametro)
+            continue;
+        const QString nome = k.upper();
+        if (vistos.contains(nome))
+            throw ErroBanco(QStringLiteral("O parâmetro :%1 aparece mais de uma vez no bloco PL/SQL; no Oracle "
+                                           "cada ocorrência precisa de um nome próprio (ou de uma variável local)")
+                                .arg(nome));
+        vistos << nome;
+    }
+}
+
 class Tradutor {
 public:
     explicit Tradutor(Dialeto d) : m_d(d) {}
@@ -222,6 +241,7 @@ public:
         // Only separators (";", ";;") is no statement either.
         if (p < 0 || std::all_of(t.begin(), t.end(), [](const Token &k) { return k.vazio() || k.simbolo(u';'); }))
             throw ErroBanco(QStringLiteral("Comando SQL vazio"));
+        conferirParametrosDoBloco(t);
         if (t[p].eh("DECLARE"))
             throw ErroBanco(QStringLiteral("Bloco PL/SQL com DECLARE não é suportado neste banco; use a variante portável do comando"));
         QString sql;
@@ -600,6 +620,7 @@ SqlTraduzido traduzirSql(const QString &oracle, Dialeto d)
         // Only the parameter names are needed; the text goes unchanged.
         SqlTraduzido r{oracle, {}};
         const std::vector<Token> t = tokenizar(oracle);
+        conferirParametrosDoBloco(t);
         for (const auto &k : t)
             if (k.tipo == TipoToken::Parametro)
                 r.parametros << k.texto.toUpper();

@@ -76,15 +76,22 @@ const QString SqlInsereRegistro = QStringLiteral(
 // One anomaly-history row, written only when the registration has none for
 // that motive and control point. On Oracle the block with its cursor; the
 // embedded engines take the same statement as one INSERT ... SELECT (the
-// dialect layer does not translate PL/SQL cursors).
+// dialect layer does not translate PL/SQL cursors). The block names each
+// bind variable once and reads it into a local variable: the Oracle driver
+// binds one value per occurrence, by position, while the server numbers only
+// a block's distinct names (the translator refuses a repeated name).
 const QString SqlAuxiliarUpdOracle = QStringLiteral(
     "declare\n"
+    "  v_id_registro_abate orbis_pec.historico_anomalia.id_registro_abate%type := :ID_REGISTRO_ABATE;\n"
+    "  v_resultado orbis_pec.historico_anomalia.resultado_classificacao%type := :RESULTADO_CLASSIFICACAO;\n"
+    "  v_motivo orbis_pec.historico_anomalia.motivo_desclassificacao%type := :MOTIVO_DESCLASSIFICACAO;\n"
+    "  v_ponto_controle orbis_pec.historico_anomalia.ponto_controle%type := NVL(:PONTO_CONTROLE, 'CAL');\n"
     "  cursor c_historico is\n"
     "    select 1\n"
     "      from orbis_pec.historico_anomalia h\n"
-    "     where h.id_registro_abate = :ID_REGISTRO_ABATE\n"
-    "       and h.motivo_desclassificacao = :MOTIVO_DESCLASSIFICACAO\n"
-    "       and h.ponto_controle = NVL(:PONTO_CONTROLE, 'CAL');\n"
+    "     where h.id_registro_abate = v_id_registro_abate\n"
+    "       and h.motivo_desclassificacao = v_motivo\n"
+    "       and h.ponto_controle = v_ponto_controle;\n"
     "  v_existe number;\n"
     "begin\n"
     "  open c_historico;\n"
@@ -93,8 +100,8 @@ const QString SqlAuxiliarUpdOracle = QStringLiteral(
     "    INSERT INTO ORBIS_PEC.HISTORICO_ANOMALIA\n"
     "      (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO, MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE)\n"
     "    VALUES\n"
-    "      (ORBIS_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL, :ID_REGISTRO_ABATE, :RESULTADO_CLASSIFICACAO,\n"
-    "       :MOTIVO_DESCLASSIFICACAO, NVL(:PONTO_CONTROLE, 'CAL'));\n"
+    "      (ORBIS_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL, v_id_registro_abate, v_resultado,\n"
+    "       v_motivo, v_ponto_controle);\n"
     "  end if;\n"
     "  close c_historico;\n"
     "end;");

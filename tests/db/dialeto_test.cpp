@@ -101,6 +101,53 @@ TEST(TraducaoOracle, TextoInalteradoComParametros)
     EXPECT_EQ(t.parametros, QStringList({QStringLiteral("A"), QStringLiteral("B")}));
 }
 
+// A PL/SQL block names each bind variable once, on every engine: the Oracle
+// driver binds one value per occurrence, by position, and the server numbers
+// only the block's distinct names (ORA-01036 or values in the wrong places).
+class BlocoComParametroRepetido : public ::testing::TestWithParam<Dialeto> {};
+
+TEST_P(BlocoComParametroRepetido, RecusadoNomeandoOParametro)
+{
+    const char *casos[] = {
+        "begin insert into t (a, b) values (:a, :A); end;",
+        "BEGIN UPDATE T SET A = :X WHERE B = :Y AND C = :x; COMMIT; END;",
+        "declare cursor c is select 1 from t where a = :id; begin insert into t (a) values (:ID); end;",
+    };
+    for (const char *c : casos) {
+        try {
+            traduzirSql(QString::fromUtf8(c), GetParam());
+            ADD_FAILURE() << "aceitou: " << c;
+        } catch (const ErroBanco &e) {
+            EXPECT_TRUE(e.mensagem().contains(QLatin1String("mais de uma vez no bloco PL/SQL"))) << c;
+        }
+    }
+}
+
+TEST_P(BlocoComParametroRepetido, NomesDistintosEComandoSimplesPassam)
+{
+    // A plain statement numbers every occurrence: a repeated name is fine there.
+    EXPECT_NO_THROW(traduzirSql(QStringLiteral("delete from t where a = :a and b = :a"), GetParam()));
+    EXPECT_NO_THROW(traduzirSql(QStringLiteral("begin insert into t (a, b) values (:a, :b); end;"), GetParam()));
+}
+
+TEST(TraducaoOracle, BlocoComVariaveisLocaisPassaInalterado)
+{
+    const QString bloco = QStringLiteral(
+        "declare v_a number := :A; v_b varchar2(10) := NVL(:B, 'X'); cursor c is select 1 from t where a = v_a "
+        "and b = v_b; begin insert into t (a, b) values (v_a, v_b); end;");
+    const SqlTraduzido t = traduzirSql(bloco, Dialeto::Oracle);
+    EXPECT_EQ(t.sql, bloco);
+    EXPECT_EQ(t.parametros, QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, BlocoComParametroRepetido,
+                         ::testing::Values(Dialeto::Oracle, Dialeto::Sqlite, Dialeto::Postgres),
+                         [](const ::testing::TestParamInfo<Dialeto> &i) {
+                             return std::string(i.param == Dialeto::Oracle   ? "Oracle"
+                                                : i.param == Dialeto::Sqlite ? "Sqlite"
+                                                                             : "Postgres");
+                         });
+
 TEST(TraducaoPostgres, SequenciaERotinas)
 {
     EXPECT_EQ(traduzirSql(QStringLiteral("select orbis_pec.sq_x.nextval s from dual"), Dialeto::Postgres).sql,
