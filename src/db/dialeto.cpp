@@ -23,12 +23,19 @@
 //   CAST(x AS VARCHAR2(n))       -> SUBSTR(CAST(x AS TEXT), 1, n)
 //   DELETE table                 -> DELETE FROM table
 //   FROM DUAL                    -> (dropped)
+//   LISTAGG(v, s) WITHIN GROUP (ORDER BY k)
+//                                -> RASTRO_LISTAGG(v, s, k)           (SQLite)
+//                                -> rastro.listagg(v, s, k)           (PostgreSQL)
 //   MINUS                        -> EXCEPT
 //   DECODE(e, s, r, ..., d)      -> CASE WHEN (e) IS NOT DISTINCT FROM (s) THEN (r) ... END  (PostgreSQL)
 //   TRIM( / LEAST( / GREATEST(   -> rastro.trim( / rastro.least( / rastro.greatest(        (PostgreSQL)
+//   "NAME" (no lower case)       -> "name"                            (PostgreSQL)
 //   :name                        -> ?  (names kept in order for binding)
 // and refuses "(+)", ROWNUM, CONNECT BY, DECLARE blocks and blocks with more
-// than one statement (a closing COMMIT aside).
+// than one statement (a closing COMMIT aside). On every engine, Oracle's
+// included, it refuses a PL/SQL block (BEGIN or DECLARE) that names one bind
+// variable more than once: the Oracle driver binds by position, one value per
+// occurrence, while the server numbers a block's distinct names only.
 
 namespace rastro {
 
@@ -311,6 +318,15 @@ private:
         return QStringLiteral("SELECT %1(%2, %3)").arg(funcao, citarLiteral(t[nome].upper()), citarLiteral(s));
     }
 
+    // A quoted name whose letters are all upper case is the name Oracle gives
+    // an unquoted one; PostgreSQL gives that one in lower case.
+    QString identificadorCitado(const QString &citado) const
+    {
+        if (m_d == Dialeto::Postgres && citado == citado.toUpper())
+            return citado.toLower();
+        return citado;
+    }
+
     QString nomeFuncao(const QStringList &partes) const
     {
         if (m_d == Dialeto::Postgres) {
@@ -337,9 +353,11 @@ private:
             case TipoToken::Espaco:
             case TipoToken::Comentario:
             case TipoToken::Literal:
-            case TipoToken::IdentCitado:
             case TipoToken::Numero:
                 out += k.texto;
+                break;
+            case TipoToken::IdentCitado:
+                out += identificadorCitado(k.texto);
                 break;
             case TipoToken::Parametro:
                 if (m_d == Dialeto::Oracle) {
@@ -420,7 +438,7 @@ private:
         if (partes.size() > 3)
             throw ErroBanco(QStringLiteral("Nome com mais de três partes não é suportado: ") + partes.join(u'.'));
         if (partes.size() == 2) {
-            out += partes[0].toUpper() + u'.' + (partes[1].startsWith(u'"') ? partes[1] : partes[1].toUpper());
+            out += partes[0].toUpper() + u'.' + (partes[1].startsWith(u'"') ? identificadorCitado(partes[1]) : partes[1].toUpper());
             return fim;
         }
 
@@ -459,6 +477,8 @@ private:
             }
             if (w == QLatin1String("CAST") && abreParentese)
                 return cast(t, depois, out);
+            if (w == QLatin1String("LISTAGG") && abreParentese)
+                return listagg(t, depois, out);
             if (m_d == Dialeto::Postgres && abreParentese) {
                 if (w == QLatin1String("DECODE"))
                     return decode(t, depois, out);
@@ -533,6 +553,76 @@ private:
         }
         out += r + QStringLiteral(" END");
         return fecha;
+    }
+
+    // The arguments between the parentheses at `abre` and `fecha`, split on
+    // their top-level commas.
+    static std::vector<std::vector<Token>> argumentos(const std::vector<Token> &t, int abre, int fecha)
+    {
+        std::vector<std::vector<Token>> args(1);
+        int nivel = 0;
+        for (int k = abre + 1; k < fecha; ++k) {
+            if (t[k].simbolo(u'('))
+                ++nivel;
+            else if (t[k].simbolo(u')'))
+                --nivel;
+            if (nivel == 0 && t[k].simbolo(u',')) {
+                args.emplace_back();
+                continue;
+            }
+            args.back().push_back(t[k]);
+        }
+        return args;
+    }
+
+    QString traduzirParte(const std::vector<Token> &parte)
+    {
+        Tradutor interno(m_d);
+        const QString e = interno.comando(parte, false).trimmed();
+        m_parametros << interno.m_parametros;
+        return e;
+    }
+
+    // LISTAGG ( value [, separator] ) WITHIN GROUP ( ORDER BY key [ASC] ):
+    // the engine's aggregate of (value, separator, key); an OVER clause after
+    // it stays as it is. Returns the index of the group's closing parenthesis.
+    int listagg(const std::vector<Token> &t, int abre, QString &out)
+    {
+        const QString recusa = QStringLiteral("LISTAGG só é suportado neste banco na forma "
+                                              "LISTAGG(valor, separador) WITHIN GROUP (ORDER BY chave)");
+        const int fecha = fechaParentese(t, abre);
+        const auto args = argumentos(t, abre, fecha);
+        const int within = proximo(t, fecha + 1);
+        const int group = within >= 0 ? proximo(t, within + 1) : -1;
+        const int abreGrupo = group >= 0 ? proximo(t, group + 1) : -1;
+        if (args.size() > 2 || within < 0 || !t[within].eh("WITHIN") || group < 0 || !t[group].eh("GROUP")
+            || abreGrupo < 0 || !t[abreGrupo].simbolo(u'('))
+            throw ErroBanco(recusa);
+        const int fechaGrupo = fechaParentese(t, abreGrupo);
+        const int order = proximo(t, abreGrupo + 1);
+        const int by = order >= 0 ? proximo(t, order + 1) : -1;
+        if (order < 0 || !t[order].eh("ORDER") || by < 0 || by >= fechaGrupo || !t[by].eh("BY"))
+            throw ErroBanco(recusa);
+        const auto chaves = argumentos(t, by, fechaGrupo);
+        std::vector<Token> chave = chaves.front();
+        const int ultimo = anterior(chave, int(chave.size()) - 1);
+        if (ultimo >= 0 && chave[ultimo].eh("ASC"))
+            chave.erase(chave.begin() + ultimo, chave.end());
+        for (const Token &k : chave)
+            if (k.eh("DESC") || k.eh("NULLS"))
+                throw ErroBanco(recusa);
+        for (const auto &a : args)
+            if (proximo(a, 0) < 0)
+                throw ErroBanco(recusa);
+        if (chaves.size() != 1 || proximo(chave, 0) < 0)
+            throw ErroBanco(recusa);
+        const QString valor = traduzirParte(args[0]);
+        const QString separador = args.size() == 2 ? traduzirParte(args[1]) : QStringLiteral("''");
+        const QString ordem = traduzirParte(chave);
+        out += QStringLiteral("%1(%2, %3, %4)")
+                   .arg(m_d == Dialeto::Postgres ? QStringLiteral("rastro.listagg") : QStringLiteral("RASTRO_LISTAGG"),
+                        valor, separador, ordem);
+        return fechaGrupo;
     }
 
     // CAST ( expr AS type ): returns the index of the closing parenthesis.

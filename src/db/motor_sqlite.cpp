@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -450,6 +451,110 @@ void wmFinal(sqlite3_context *c)
     }
 }
 
+// ---- LISTAGG (aggregate and window) ---------------------------------------
+// RASTRO_LISTAGG(value, separator, key) is what the translator makes of
+// LISTAGG(value, separator) WITHIN GROUP (ORDER BY key): the values (Nulls
+// skipped) joined in ascending key order, Null keys last, equal keys in the
+// order they came; Null when no value is left.
+
+struct ItemListagg {
+    QString valor;
+    bool chaveNula;
+    bool chaveNumero;
+    double numero;
+    QString texto;
+};
+
+struct EstadoListagg {
+    std::vector<ItemListagg> *itens;
+    QString *separador;
+};
+
+EstadoListagg *estadoListagg(sqlite3_context *c, bool criar)
+{
+    auto *p = static_cast<EstadoListagg *>(sqlite3_aggregate_context(c, criar ? sizeof(EstadoListagg) : 0));
+    if (!p)
+        return nullptr;
+    if (!p->itens && criar) {
+        p->itens = new std::vector<ItemListagg>();
+        p->separador = new QString();
+    }
+    return p->itens ? p : nullptr;
+}
+
+ItemListagg itemListagg(sqlite3_value **a)
+{
+    ItemListagg i{textoOracle(a[0]), nuloOracle(a[2]), numerico(a[2]), 0, {}};
+    if (i.chaveNumero)
+        i.numero = sqlite3_value_double(a[2]);
+    else if (!i.chaveNula)
+        i.texto = texto(a[2]);
+    return i;
+}
+
+// Ascending: numbers before texts, Null keys last.
+bool chaveAntes(const ItemListagg &x, const ItemListagg &y)
+{
+    if (x.chaveNula || y.chaveNula)
+        return !x.chaveNula && y.chaveNula;
+    if (x.chaveNumero != y.chaveNumero)
+        return x.chaveNumero;
+    if (x.chaveNumero)
+        return x.numero < y.numero;
+    return x.texto < y.texto;
+}
+
+void listaggStep(sqlite3_context *c, int, sqlite3_value **a)
+{
+    EstadoListagg *e = estadoListagg(c, true);
+    if (!e)
+        return;
+    if (e->itens->empty() && e->separador->isEmpty() && !nuloOracle(a[1]))
+        *e->separador = texto(a[1]);
+    if (!nuloOracle(a[0]))
+        e->itens->push_back(itemListagg(a));
+}
+
+void listaggInverse(sqlite3_context *c, int, sqlite3_value **a)
+{
+    EstadoListagg *e = estadoListagg(c, false);
+    if (!e || nuloOracle(a[0]))
+        return;
+    const ItemListagg i = itemListagg(a);
+    for (auto it = e->itens->begin(); it != e->itens->end(); ++it)
+        if (it->valor == i.valor && !chaveAntes(*it, i) && !chaveAntes(i, *it)) {
+            e->itens->erase(it);
+            break;
+        }
+}
+
+void listaggValue(sqlite3_context *c)
+{
+    EstadoListagg *e = estadoListagg(c, false);
+    if (!e || e->itens->empty()) {
+        sqlite3_result_null(c);
+        return;
+    }
+    std::vector<ItemListagg> ordenados = *e->itens;
+    std::stable_sort(ordenados.begin(), ordenados.end(), chaveAntes);
+    QStringList l;
+    for (const auto &i : ordenados)
+        l << i.valor;
+    resultadoTexto(c, l.join(*e->separador));
+}
+
+void listaggFinal(sqlite3_context *c)
+{
+    listaggValue(c);
+    auto *p = static_cast<EstadoListagg *>(sqlite3_aggregate_context(c, 0));
+    if (p) {
+        delete p->itens;
+        delete p->separador;
+        p->itens = nullptr;
+        p->separador = nullptr;
+    }
+}
+
 // ---- per-connection state: user and sequences -----------------------------
 
 std::atomic<int> g_esperaSequenciasMs{10000};
@@ -775,6 +880,10 @@ void registrarFuncoesOracle(sqlite3 *db, Conexao &c)
                                        nullptr)
         != SQLITE_OK)
         throw ErroBanco(QStringLiteral("Não foi possível registrar a função WM_CONCAT"));
+    if (sqlite3_create_window_function(db, "RASTRO_LISTAGG", 3, SQLITE_UTF8, nullptr, listaggStep, listaggFinal,
+                                       listaggValue, listaggInverse, nullptr)
+        != SQLITE_OK)
+        throw ErroBanco(QStringLiteral("Não foi possível registrar a função LISTAGG"));
 
     auto novo = std::make_unique<EstadoConexao>();
     novo->usuario = c.parametros().usuario;

@@ -121,9 +121,15 @@ QString ItemColunaLayout(const CampoLayoutExp &campo, TipoCampo tipoColuna)
 void MontarColunaLayout(QString &comando, const CampoLayoutExp &campo, const Consulta &qSql)
 {
     TipoCampo tipo = TipoCampo::Desconhecido;
-    if (campo.tipo.comoTexto() == QStringLiteral("V"))
+    CampoLayoutExp resolvido = campo;
+    if (campo.tipo.comoTexto() == QStringLiteral("V")) {
+        // The field names its column in any case; the statement quotes the
+        // column's own name (upper case when the layout's SQL does not quote
+        // it), or Oracle would look for a column of that exact spelling.
         tipo = qSql.tipoCampo(campo.conteudo.comoTexto());
-    const QString item = ItemColunaLayout(campo, tipo);
+        resolvido.conteudo = Valor(qSql.campos().at(qSql.indiceCampo(campo.conteudo.comoTexto())));
+    }
+    const QString item = ItemColunaLayout(resolvido, tipo);
     if (item.isEmpty())
         return;
     comando += comando.isEmpty() ? QStringLiteral("SELECT ") : QStringLiteral(", ");

@@ -146,11 +146,12 @@ const QString SqlRegistroAbate = QStringLiteral(
 // The document's pre-slaughter anomalies (of its GTA, when the GTA is
 // disqualified and penned in the lot, and of the document itself, when it is
 // disqualified) whose motive disqualifies for the destination; every row
-// carries the motives and their descriptions joined.
+// carries the motives and their descriptions joined with ',' in motive order
+// (LISTAGG: Oracle 12c and later have no WM_CONCAT).
 const QString SqlDesclassificacao = QStringLiteral(
     "SELECT DISTINCT MOTIVO,\n"
-    "       CAST(WM_CONCAT(MOTIVO) OVER () AS VARCHAR2(40)) MOTIVOS_AB,\n"
-    "       CAST(WM_CONCAT(DESCRICAO) OVER () AS VARCHAR2(100)) DESCRICAO,\n"
+    "       CAST(LISTAGG(MOTIVO, ',') WITHIN GROUP (ORDER BY MOTIVO) OVER () AS VARCHAR2(40)) MOTIVOS_AB,\n"
+    "       CAST(LISTAGG(DESCRICAO, ',') WITHIN GROUP (ORDER BY MOTIVO) OVER () AS VARCHAR2(100)) DESCRICAO,\n"
     "       RESULTADO_CLASSIFICACAO,\n"
     "       COUNT(1) OVER () QTDE_LINHAS\n"
     "  FROM (SELECT HD.MOTIVO_DESCLASSIFICACAO MOTIVO, HD.RESULTADO_CLASSIFICACAO, M.DESCRICAO\n"

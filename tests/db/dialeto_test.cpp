@@ -45,6 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTraducao{"delete from t where a = :a and b = :a", "DELETE FROM T WHERE A = ? AND B = ?", "A,A"},
         CasoTraducao{"SELECT CAST(WM_CONCAT(MOTIVO) OVER() AS VARCHAR2(40)) M FROM T",
                      "SELECT SUBSTR(CAST(WM_CONCAT(MOTIVO) OVER() AS TEXT), 1, 40) M FROM T", ""},
+        CasoTraducao{"SELECT LISTAGG(M || :S, ', ') WITHIN GROUP (ORDER BY N asc) L FROM T GROUP BY G",
+                     "SELECT RASTRO_LISTAGG(M || ?, ', ', N) L FROM T GROUP BY G", "S"},
+        CasoTraducao{"SELECT LISTAGG(M) WITHIN GROUP (ORDER BY M) L FROM T", "SELECT RASTRO_LISTAGG(M, '', M) L FROM T", ""},
         CasoTraducao{"select 'sysdate :x -- ' || a from t -- sysdate :y\nwhere b = ':z'",
                      "SELECT 'sysdate :x -- ' || A FROM T -- sysdate :y\nWHERE B = ':z'", ""},
         CasoTraducao{"SET ROLE ORBIS_USER IDENTIFIED BY ABC123", "SELECT RASTRO_SET_ROLE('ORBIS_USER', 'ABC123')", ""},
@@ -192,7 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "SELECT CAST(SUBSTR(CAST(WM_CONCAT(M) OVER() AS TEXT), 1, 40) AS VARCHAR) M FROM T", ""},
         CasoTraducao{"select cast(:d as date) from dual", "SELECT CAST(? AS TIMESTAMP(0))", "D"},
         CasoTraducao{"DELETE ORBIS.CLAUSULA_IN WHERE CHAVE = :Chave", "DELETE FROM ORBIS.CLAUSULA_IN WHERE CHAVE = ?",
-                     "CHAVE"}),
+                     "CHAVE"},
+        // Oracle's name of an unquoted column is upper case, PostgreSQL's lower case.
+        CasoTraducao{"SELECT RPAD(\"CRACHA\", 6) AS X1, r.\"NUMERO_BRINCO\", \"Peso\" FROM (select r.cracha from t r) r",
+                     "SELECT RPAD(\"cracha\", 6) AS X1, R.\"numero_brinco\", \"Peso\" FROM (SELECT R.CRACHA FROM T R) R", ""},
+        CasoTraducao{"SELECT CAST(LISTAGG(M, ',') WITHIN GROUP (ORDER BY :K) OVER () AS VARCHAR2(40)) M FROM T",
+                     "SELECT CAST(SUBSTR(CAST(rastro.listagg(M, ',', ?) OVER () AS TEXT), 1, 40) AS VARCHAR) M FROM T", "K"}),
     [](const ::testing::TestParamInfo<CasoTraducao> &i) { return teste::nomeCaso(i.index, i.param.oracle); });
 
 TEST(TraducaoPostgres, DecodeSemArgumentosSuficientesERecusado)

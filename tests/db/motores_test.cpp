@@ -203,6 +203,49 @@ TEST_P(NosDoisMotores, WmConcatAgregadoEJanela)
     EXPECT_EQ(q.campo(QStringLiteral("N")).comoInteiro(), 2);
 }
 
+// LISTAGG (Oracle 11gR2 and later; 12c has no WM_CONCAT): the values in key
+// order with the separator, Nulls skipped, Null keys last; as an aggregate
+// and over a window; a key other than the value orders the values.
+TEST_P(NosDoisMotores, ListaggNaOrdemDaChave)
+{
+    criarTabela(QStringLiteral("T"), QStringLiteral("G NUMBER, M VARCHAR2(10), D VARCHAR2(20), N NUMBER"));
+    for (const char *linha : {"(1, 'SEXO', 'SEXO DIFERENTE', 3)", "(1, 'IDADE', 'IDADE ACIMA', 20)",
+                              "(1, 'RACA', 'RACA ERRADA', NULL)", "(2, 'VACINA', 'SEM VACINA', 1)",
+                              "(2, NULL, NULL, 2)", "(3, NULL, NULL, 1)"})
+        c.executarDireto(QStringLiteral("INSERT INTO T VALUES %1").arg(QLatin1String(linha)));
+    Consulta q(c);
+    q.setSql(QStringLiteral("SELECT G, LISTAGG(M, ',') WITHIN GROUP (ORDER BY M) MS, "
+                            "LISTAGG(D, '; ') WITHIN GROUP (ORDER BY N ASC) DS FROM T GROUP BY G ORDER BY G"));
+    q.abrir();
+    ASSERT_EQ(q.quantidade(), 3);
+    EXPECT_EQ(q.campo(QStringLiteral("MS")).comoTexto(), QStringLiteral("IDADE,RACA,SEXO"));
+    // Numbers in numeric order (3 before 20), the Null key last.
+    EXPECT_EQ(q.campo(QStringLiteral("DS")).comoTexto(), QStringLiteral("SEXO DIFERENTE; IDADE ACIMA; RACA ERRADA"));
+    q.proximo();
+    EXPECT_EQ(q.campo(QStringLiteral("MS")).comoTexto(), QStringLiteral("VACINA"));
+    q.proximo();
+    EXPECT_TRUE(q.campo(QStringLiteral("MS")).isNull());
+    // As the identification runs it: over the whole result, cut by the CAST.
+    q.setSql(QStringLiteral("SELECT DISTINCT CAST(LISTAGG(M, ',') WITHIN GROUP (ORDER BY M) OVER () AS VARCHAR2(10)) MS, "
+                            "CAST(LISTAGG(D, ',') WITHIN GROUP (ORDER BY M) OVER () AS VARCHAR2(100)) DS, "
+                            "COUNT(1) OVER () N FROM T WHERE G = :G"));
+    q.setFloat(QStringLiteral("G"), 1.0);
+    q.abrir();
+    ASSERT_EQ(q.quantidade(), 1);
+    EXPECT_EQ(q.campo(QStringLiteral("MS")).comoTexto(), QStringLiteral("IDADE,RACA"));
+    EXPECT_EQ(q.campo(QStringLiteral("DS")).comoTexto(), QStringLiteral("IDADE ACIMA,RACA ERRADA,SEXO DIFERENTE"));
+    EXPECT_EQ(q.campo(QStringLiteral("N")).comoInteiro(), 3);
+}
+
+TEST(Listagg, FormasQueOTradutorNaoConheceSaoRecusadas)
+{
+    for (const Dialeto d : {Dialeto::Sqlite, Dialeto::Postgres})
+        for (const char *s : {"SELECT LISTAGG(M, ',') FROM T", "SELECT LISTAGG(M, ',') WITHIN GROUP (ORDER BY M DESC) FROM T",
+                              "SELECT LISTAGG(M, ',') WITHIN GROUP (ORDER BY M, N) FROM T",
+                              "SELECT LISTAGG(M, ',') WITHIN GROUP (ORDER BY M NULLS FIRST) FROM T"})
+            EXPECT_THROW(traduzirSql(QString::fromUtf8(s), d), ErroBanco) << s;
+}
+
 TEST_P(NosDoisMotores, DatasIdaEVoltaSemHoraNemFuso)
 {
     criarTabela(QStringLiteral("D"), QStringLiteral("ID NUMBER(10), DIA DATE, MOMENTO DATE"));

@@ -105,6 +105,25 @@ TEST_F(LabelsLayoutCampos, FieldNamingNoColumnRaisesFieldNotFound)
     EXPECT_EQ(b.usosLayout(20), 0);
 }
 
+// A field may name its column in any case; the statement quotes the column's
+// own name, as Oracle needs it (a quoted "cracha" is no column on Oracle).
+TEST_F(LabelsLayoutCampos, FieldNamesResolveToTheColumnsOwnName)
+{
+    b.inserirCampo(1, 20, 1, 1, 1, QStringLiteral("V"), Valor("000000"), 8, QStringLiteral("sequencia_abate"));
+    b.inserirCampo(1, 20, 1, 2, 2, QStringLiteral("V"), Valor(), 6, QStringLiteral("Cracha"));
+    b.inserirCampo(1, 20, 1, 3, 3, QStringLiteral("V"), Valor("DD/MM/YYYY"), 11, QStringLiteral("data_Abate"));
+    Consulta qSql(b.conexao);
+    qSql.setSql(kSql);
+    vincular(qSql);
+    const QString texto = GerarTextoLayoutCampos(b.conexao, qSql, 20, vincular);
+    EXPECT_EQ(texto.toStdString(), "000007  0007  14/05/2024\r\n000012  0012  14/05/2024\r\n");
+    const QString gerado = qSql.sql();
+    for (const char *nome : {"\"SEQUENCIA_ABATE\"", "\"CRACHA\"", "\"DATA_ABATE\""})
+        EXPECT_TRUE(gerado.contains(QLatin1String(nome))) << nome << " em " << gerado.toStdString();
+    for (const char *nome : {"\"sequencia_abate\"", "\"Cracha\"", "\"data_Abate\""})
+        EXPECT_FALSE(gerado.contains(QLatin1String(nome))) << nome << " em " << gerado.toStdString();
+}
+
 TEST_F(LabelsLayoutCampos, TargetFailuresAreThePlatformsErrors)
 {
     camposDoisRegistros();

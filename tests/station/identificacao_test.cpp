@@ -470,10 +470,9 @@ const CasoBrinco casosBrinco[] = {
      nullptr, Dia1000, QStringLiteral("Brinco OK"), Cor::Branco, true, nullptr},
     {"AnomaliasPreAbate", anomaliasPreAbate, nullptr, Dia1000, QString(), Cor::Vermelho, true,
      [](Estacao &e) {
-         // The descriptions of the motives that count, joined by the database.
-         QStringList descricoes = e.tela.lblMensagem.caption.split(u',');
-         descricoes.sort();
-         EXPECT_EQ(descricoes, QStringList({QStringLiteral("GTA VENCIDA"), QStringLiteral("SEM VACINA")}));
+         // The descriptions of the motives that count, joined by the database
+         // in motive order (GTAVENC, VACINA).
+         EXPECT_EQ(e.tela.lblMensagem.caption, QStringLiteral("GTA VENCIDA,SEM VACINA"));
          const TAnomalia &a = e.RegistroAbate.anomalias;
          EXPECT_TRUE(a.desclassificadoPreAbate);
          ASSERT_EQ(a.preAbate.size(), 2u);

@@ -298,6 +298,33 @@ CREATE AGGREGATE rastro.wm_concat(text) (SFUNC = rastro.wm_concat_passo, STYPE =
 DROP AGGREGATE IF EXISTS rastro.wm_concat(numeric);
 CREATE AGGREGATE rastro.wm_concat(numeric) (SFUNC = rastro.wm_concat_passo, STYPE = text);
 
+-- ---- LISTAGG (aggregate and window) ----------------------------------------
+-- rastro.listagg(value, separator, key) is what the translator makes of
+-- LISTAGG(value, separator) WITHIN GROUP (ORDER BY key): the values (Nulls
+-- skipped) joined in ascending key order, Null keys last, equal keys in the
+-- order they came; Null when no value is left. The state keeps the separator
+-- and the (value, key) pairs, so the aggregate also runs as a window function.
+CREATE OR REPLACE FUNCTION rastro.listagg_passo(estado jsonb, v text, separador text, chave anyelement) RETURNS jsonb
+    LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN NULLIF(v, '') IS NULL THEN coalesce(estado, jsonb_build_object('s', separador, 'i', '[]'::jsonb))
+                ELSE jsonb_build_object('s', coalesce(estado->'s', to_jsonb(separador)),
+                                        'i', coalesce(estado->'i', '[]'::jsonb) OPERATOR(pg_catalog.||)
+                                             jsonb_build_array(jsonb_build_object('v', v, 'k', to_jsonb(chave))))
+           END $$;
+CREATE OR REPLACE FUNCTION rastro.listagg_passo(estado jsonb, v numeric, separador text, chave anyelement) RETURNS jsonb
+    LANGUAGE sql IMMUTABLE AS $$ SELECT rastro.listagg_passo(estado, rastro.to_char(v), separador, chave) $$;
+CREATE OR REPLACE FUNCTION rastro.listagg_fim(estado jsonb) RETURNS text
+    LANGUAGE sql IMMUTABLE AS $$
+    SELECT NULLIF(pg_catalog.string_agg(x.e->>'v', coalesce(estado->>'s', '')
+                                        ORDER BY coalesce(x.e->'k', 'null'::jsonb) = 'null'::jsonb, x.e->'k', x.n), '')
+      FROM jsonb_array_elements(estado->'i') WITH ORDINALITY AS x(e, n) $$;
+DROP AGGREGATE IF EXISTS rastro.listagg(text, text, anyelement);
+CREATE AGGREGATE rastro.listagg(text, text, anyelement) (SFUNC = rastro.listagg_passo, STYPE = jsonb,
+                                                         FINALFUNC = rastro.listagg_fim);
+DROP AGGREGATE IF EXISTS rastro.listagg(numeric, text, anyelement);
+CREATE AGGREGATE rastro.listagg(numeric, text, anyelement) (SFUNC = rastro.listagg_passo, STYPE = jsonb,
+                                                            FINALFUNC = rastro.listagg_fim);
+
 -- ---- SYSDATE and USER ------------------------------------------------------
 -- The server's clock (its configured time zone), whole seconds. The setting
 -- rastro.deslocamento_relogio (seconds) moves it, for tests of the clock check.
