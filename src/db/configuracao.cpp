@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
 #include <QStandardPaths>
 
@@ -21,10 +20,23 @@ QString caminhoArquivoSenhaPapel()
 
 void validarSenhaPapel(const QString &senha)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
-    if (!re.match(senha).hasMatch())
-        throw Erro(QStringLiteral("A senha do papel ORBIS_USER configurada é inválida: use apenas letras, "
-                                  "dígitos, _, $ e #."));
+    // Oracle takes a password between double quotes with any character but
+    // the double quote, up to 30 bytes. Also left out: blanks and control
+    // characters, and ':' and '?' (the driver looks for bind variables in the
+    // text). Printable ASCII, so characters and bytes count the same.
+    bool ok = !senha.isEmpty() && senha.size() <= TamanhoMaximoSenhaPapel;
+    for (const QChar c : senha)
+        ok = ok && c.unicode() > 0x20 && c.unicode() < 0x7f && c != u'"' && c != u':' && c != u'?';
+    if (!ok)
+        throw Erro(QStringLiteral("A senha do papel ORBIS_USER configurada é inválida: use de 1 a %1 letras, "
+                                  "dígitos ou símbolos, sem espaços, aspas duplas, ':' ou '?'.")
+                       .arg(TamanhoMaximoSenhaPapel));
+}
+
+QString citarSenhaPapel(const QString &senha)
+{
+    validarSenhaPapel(senha);
+    return u'"' + senha + u'"';
 }
 
 void lerArquivoIni(const QString &arquivo,

@@ -13,11 +13,16 @@ namespace rastro {
 QString senhaPapelBanco();
 QString caminhoArquivoSenhaPapel();
 
-// The one rule for the role password, checked where it is set (database creation)
-// and where it is used (every connect): SET ROLE takes no bind variable, so the
-// password goes into the statement text and only a plain word is accepted (the
-// deployed passwords are capital letters and digits). Throws Erro otherwise.
+// The one rule for the role password on every engine, checked where it is set
+// (database creation) and where it is used (every connect): SET ROLE takes no
+// bind variable, so the password goes into the statement text, between double
+// quotes as Oracle allows (citarSenhaPapel). Accepted: 1 to 30 printable ASCII
+// characters other than blank, '"', ':' and '?' (a leading digit, '_', '$'
+// and '#' included). Throws Erro otherwise, without the password.
+constexpr int TamanhoMaximoSenhaPapel = 30;
 void validarSenhaPapel(const QString &senha);
+// The password checked and between double quotes, for "SET ROLE r IDENTIFIED BY".
+QString citarSenhaPapel(const QString &senha);
 
 // Reads a small settings file of `[section]` and `key=value` lines (blank lines
 // and lines starting with ";" or "#" skipped), calling `linha` with the section

@@ -50,8 +50,7 @@ void TGlobal_Library::DBXConnectionAfterConnect(Conexao &c)
 
 void ConfigurarSessao(Conexao &c, const QString &defaultCompany)
 {
-    const QString senha = senhaPapelBanco();
-    validarSenhaPapel(senha);
+    const QString senha = citarSenhaPapel(senhaPapelBanco());
     {
         Consulta q(c);
         q.setSql(QStringLiteral("SET ROLE ORBIS_USER IDENTIFIED BY ") + senha);

@@ -20,12 +20,12 @@ void garantirAplicacao()
     new QCoreApplication(argc, argv); // lives until the process ends
 }
 
-BancoFrame::BancoFrame()
+BancoFrame::BancoFrame(const QString &senhaPapel)
 {
     garantirAplicacao();
     m_caminho = m_dir.filePath(QStringLiteral("frame.db"));
     rastro::OpcoesCriacao criacao;
-    criacao.senhaPapel = QString::fromLatin1(senhaPapelTeste());
+    criacao.senhaPapel = senhaPapel;
     criacao.dadosDemo = false;
     rastro::criarBancoSqlite(m_caminho, {}, criacao);
     executar(QStringLiteral("DELETE FROM ORBIS.PARAMETRO_NLS WHERE PARAMETRO = 'NLS_DATE_FORMAT'"));

@@ -20,7 +20,8 @@ inline const char *senhaPapelTeste() { return "SENHAPAPELTESTE2024ABCDEFGHIJ"; }
 
 class BancoFrame {
 public:
-    BancoFrame();
+    // `senhaPapel`: the role password the database is made with.
+    explicit BancoFrame(const QString &senhaPapel = QString::fromLatin1(senhaPapelTeste()));
     QString caminho() const { return m_caminho; }
     // A connection description of this database, with `extra` lines.
     QByteArray descricao(const QByteArray &extra = "DEFAULT COMPANY=12") const;

@@ -2,6 +2,7 @@
 // set-up every connect runs (role, NLS parameters, company, in this order).
 #include "banco_frame.h"
 
+#include "configuracao.h"
 #include "consulta.h"
 #include "descricao_conexao.h"
 #include "erro.h"
@@ -9,6 +10,7 @@
 #include "rotinas.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace rastro;
@@ -153,6 +155,71 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalha{"nls", QStringLiteral("ORBIS__SET_NLS_PARAMETERS"), 0, {}, 2, "ORA-20999"},
         CasoFalha{"empresa", QStringLiteral("ORBIS__PKG_ORBIS__SET_EMPRESA"), 1, {}, 3, "ORA-20999"}),
     [](const auto &info) { return std::string(info.param.nome); });
+
+// The role password goes into SET ROLE between double quotes, as Oracle
+// allows: a leading digit, '_', '$', '#' and other symbols are fine; what
+// cannot be quoted (or is longer than Oracle takes) is refused on every
+// engine, without showing the password.
+struct CasoSenhaPapel {
+    const char *nome;
+    QString senha;
+    bool aceita;
+};
+
+void PrintTo(const CasoSenhaPapel &c, std::ostream *os) { *os << c.nome; }
+
+class FrameSenhaPapel : public ::testing::TestWithParam<CasoSenhaPapel> {};
+
+TEST_P(FrameSenhaPapel, RegraUnicaParaTodosOsBancos)
+{
+    const auto &c = GetParam();
+    if (c.aceita) {
+        EXPECT_NO_THROW(validarSenhaPapel(c.senha));
+        EXPECT_EQ(citarSenhaPapel(c.senha), u'"' + c.senha + u'"');
+        return;
+    }
+    for (const auto &verificar : {std::function<void()>([&] { validarSenhaPapel(c.senha); }),
+                                  std::function<void()>([&] { citarSenhaPapel(c.senha); })}) {
+        try {
+            verificar();
+            ADD_FAILURE() << "aceitou";
+        } catch (const Erro &e) {
+            EXPECT_TRUE(e.mensagem().contains(QLatin1String("senha do papel ORBIS_USER"))) << e.what();
+            if (c.senha.size() > 1)
+                EXPECT_FALSE(e.mensagem().contains(c.senha)) << e.what();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, FrameSenhaPapel,
+    ::testing::Values(CasoSenhaPapel{"letras_e_digitos", QStringLiteral("SENHA2024"), true},
+                      CasoSenhaPapel{"digito_inicial", QStringLiteral("1SENHA"), true},
+                      CasoSenhaPapel{"sublinhado_inicial", QStringLiteral("_SENHA"), true},
+                      CasoSenhaPapel{"cifrao_e_cerquilha", QStringLiteral("$S#1"), true},
+                      CasoSenhaPapel{"minusculas_e_simbolos", QStringLiteral("a!%&*+-./;<=>@[]^{|}~'(),"), true},
+                      CasoSenhaPapel{"trinta_caracteres", QString(30, u'A'), true},
+                      CasoSenhaPapel{"vazia", QString(), false},
+                      CasoSenhaPapel{"trinta_e_um_caracteres", QString(31, u'A'), false},
+                      CasoSenhaPapel{"aspas_duplas", QStringLiteral("AB\"C"), false},
+                      CasoSenhaPapel{"espaco", QStringLiteral("AB C"), false},
+                      CasoSenhaPapel{"dois_pontos", QStringLiteral("AB:C"), false},
+                      CasoSenhaPapel{"interrogacao", QStringLiteral("AB?C"), false},
+                      CasoSenhaPapel{"tabulacao", QStringLiteral("AB\tC"), false},
+                      CasoSenhaPapel{"acento", QStringLiteral("SENHÃ"), false}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
+TEST_F(FrameSessao, SenhaDoPapelComDigitoInicialESimbolosConecta)
+{
+    const QString senha = QStringLiteral("9a_$#!%&*+-./;<=>@[]^{|}~'z");
+    BancoFrame outro(senha);
+    qputenv("RASTRO_ROLE_PASSWORD", senha.toLatin1());
+    TGlobal_Library g;
+    g.Conectar(DescricaoConexao::deTexto8Bits(outro.descricao()));
+    ASSERT_TRUE(g.DBXConnection.aberta());
+    EXPECT_EQ(consultarTexto(g.DBXConnection, QStringLiteral("SELECT RASTRO_PAPEL_ATIVO() FROM DUAL")),
+              QStringLiteral("ORBIS_USER"));
+}
 
 TEST_F(FrameSessao, SemSenhaDoPapelConfiguradaNaoConecta)
 {
