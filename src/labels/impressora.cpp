@@ -9,7 +9,6 @@
 #include <QHostInfo>
 #include <QRegularExpression>
 #include <QStringEncoder>
-#include <QTcpSocket>
 #include <QTextStream>
 #include <QUrl>
 #include <QtGlobal>
@@ -20,9 +19,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -218,17 +221,26 @@ bool resolverComPrazo(const QString &host, int ms, QList<QHostAddress> *endereco
     return true;
 }
 
-// A network label printer's raw port. Finding the printer (name lookup and
-// connect) is bounded by the connect time-out; writing the label and closing
-// the connection by the print's time limit, however slowly the printer takes
-// the bytes.
+// A network label printer's raw port, on a non-blocking socket of its own.
+// Finding the printer (name lookup and connect) is bounded by the connect
+// time-out; writing the label and closing the connection by the print's
+// time limit, however slowly the printer takes the bytes.
+//
+// One label, one connection: once a printer accepted a connection no other
+// address is tried, even when that connection is lost at once. A label
+// counts as received only when the printer ends the connection in order:
+// after the label the sending side is closed (half-close) and the printer's
+// own end is waited for; a reset or a broken pipe before the close completes
+// (a printer that dropped the connection, or closed it with part of the label
+// unread) is a failure.
 class AlvoRede : public AlvoImpressao {
 public:
     AlvoRede(const QString &host, quint16 porta, int tempoConexaoMs, int tempoEscritaMs)
         : m_host(host), m_porta(porta), m_tempoConexaoMs(tempoConexaoMs), m_tempoEscritaMs(tempoEscritaMs)
     {
-        QObject::connect(&m_socket, &QIODevice::bytesWritten, [this](qint64 n) { m_gravados += n; });
     }
+
+    ~AlvoRede() override { liberar(); }
 
     void abrir() override
     {
@@ -251,21 +263,29 @@ public:
                                        QStringLiteral("A impressora \"%1\" não foi encontrada na rede.").arg(m_host));
         }
         QString motivo;
+        bool esgotado = false;
         for (const QHostAddress &endereco : enderecos) {
-            if (prazo.hasExpired())
+            if (prazo.hasExpired()) {
+                esgotado = true;
                 break;
-            m_socket.abort();
-            m_socket.connectToHost(endereco, m_porta, QIODevice::ReadWrite);
-            if (m_socket.waitForConnected(restanteMs(prazo))) {
+            }
+            const Conexao r = conectar(endereco, prazo, &motivo);
+            if (r == Conexao::Estabelecida) {
                 m_prazo = QDeadlineTimer(m_tempoEscritaMs, Qt::PreciseTimer);
                 return;
             }
-            motivo = m_socket.errorString();
-            if (m_socket.error() == QAbstractSocket::SocketTimeoutError)
+            if (r == Conexao::Perdida)
+                // The printer took this label's connection: no second one.
+                throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Abertura,
+                                       QStringLiteral("Erro de E/S ao conectar em %1:%2: %3").arg(m_host).arg(m_porta).arg(motivo),
+                                       kComplementoPerdida);
+            if (r == Conexao::TempoEsgotado) {
+                esgotado = true;
                 break;
+            }
+            // Refused or unreachable: nothing was opened there; the next address.
         }
-        m_socket.abort();
-        if (prazo.hasExpired() || motivo.isEmpty())
+        if (esgotado || prazo.hasExpired() || motivo.isEmpty())
             throw ErroEntradaSaida(
                 ErroEntradaSaida::Etapa::Abertura,
                 QStringLiteral("Erro de E/S ao conectar em %1:%2: tempo esgotado (%3 ms)").arg(m_host).arg(m_porta).arg(m_tempoConexaoMs),
@@ -276,87 +296,206 @@ public:
 
     void escrever(const QByteArray &dados) override
     {
-        m_enviar += dados.size();
-        if (m_socket.write(dados) != dados.size())
-            falhaEscrita();
-        while (m_socket.bytesToWrite() > 0) {
-            if (m_prazo.hasExpired())
-                tempoEsgotado(ErroEntradaSaida::Etapa::Escrita);
-            if (!m_socket.waitForBytesWritten(restanteMs(m_prazo))) {
-                if (m_socket.error() == QAbstractSocket::SocketTimeoutError || m_prazo.hasExpired())
-                    tempoEsgotado(ErroEntradaSaida::Etapa::Escrita);
-                // The printer may have closed once it had everything.
-                if (m_gravados >= m_enviar)
-                    return;
-                falhaEscrita();
+        if (m_fd < 0)
+            falha(ErroEntradaSaida::Etapa::Escrita, QStringLiteral("a conexão não está aberta"));
+        const char *p = dados.constData();
+        qsizetype falta = dados.size();
+        while (falta > 0) {
+            const ssize_t n = ::send(m_fd, p, size_t(falta), MSG_NOSIGNAL);
+            if (n > 0) {
+                p += n;
+                falta -= n;
+                continue;
             }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                falhaErrno(ErroEntradaSaida::Etapa::Escrita, errno);
+            aguardar(POLLOUT, ErroEntradaSaida::Etapa::Escrita);
         }
     }
 
     void fechar() override
     {
-        if (m_socket.state() == QAbstractSocket::UnconnectedState) {
-            // A printer that closes the connection once it has the whole
-            // label has done its part.
-            if (m_gravados >= m_enviar && m_socket.error() == QAbstractSocket::RemoteHostClosedError)
-                return;
-            throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Fechamento,
-                                   QStringLiteral("Erro de E/S ao fechar %1:%2: %3")
-                                       .arg(m_host)
-                                       .arg(m_porta)
-                                       .arg(m_socket.errorString()));
+        if (m_fd < 0)
+            return;
+        const ErroEntradaSaida::Etapa etapa = ErroEntradaSaida::Etapa::Fechamento;
+        // 1. The label is complete: the sending side is closed.
+        if (::shutdown(m_fd, SHUT_WR) != 0)
+            falhaErrno(etapa, erroPendente(errno));
+        // 2. The printer's end: whatever it still sends (a status) is read
+        // and dropped until it closes its side.
+        char descarte[4096];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, descarte, sizeof descarte, 0);
+            if (n > 0)
+                continue;
+            if (n == 0)
+                break;
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                falhaErrno(etapa, errno);
+            aguardar(POLLIN, etapa);
         }
-        m_socket.disconnectFromHost();
-        if (m_socket.state() != QAbstractSocket::UnconnectedState
-            && !m_socket.waitForDisconnected(restanteMs(m_prazo))) {
-            if (m_socket.state() == QAbstractSocket::UnconnectedState && m_gravados >= m_enviar)
-                return;
-            const bool esgotado = m_socket.error() == QAbstractSocket::SocketTimeoutError || m_prazo.hasExpired();
-            const QString motivo = m_socket.errorString();
-            m_socket.abort();
-            if (esgotado)
-                throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Fechamento,
-                                       QStringLiteral("Erro de E/S ao fechar %1:%2: tempo esgotado (%3 ms)")
-                                           .arg(m_host)
-                                           .arg(m_porta)
-                                           .arg(m_tempoEscritaMs),
-                                       complementoFechamento(m_tempoEscritaMs));
-            throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Fechamento,
-                                   QStringLiteral("Erro de E/S ao fechar %1:%2: %3").arg(m_host).arg(m_porta).arg(motivo));
+        // 3. The close completes (our end acknowledged), unless a reset
+        // comes first: the printer closed with part of the label unread.
+        for (;;) {
+            const int erro = erroPendente(0);
+            if (erro != 0)
+                falhaErrno(etapa, erro);
+            tcp_info info{};
+            socklen_t n = sizeof info;
+            if (::getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &n) != 0)
+                falhaErrno(etapa, errno);
+            if (info.tcpi_state == TCP_CLOSE || info.tcpi_state == TCP_TIME_WAIT)
+                break;
+            if (m_prazo.hasExpired())
+                tempoEsgotado(etapa);
+            ::poll(nullptr, 0, qMin(2, restanteMs(m_prazo) + 1));
         }
+        liberar();
     }
 
 private:
-    [[noreturn]] void falhaEscrita()
+    enum class Conexao { Estabelecida, Recusada, Perdida, TempoEsgotado };
+
+    static inline const QString kComplementoPerdida =
+        QStringLiteral("A impressora encerrou a conexão sem receber a etiqueta (conexão reiniciada pela impressora).");
+
+    Conexao conectar(const QHostAddress &endereco, const QDeadlineTimer &prazo, QString *motivo)
     {
-        const QString motivo = m_socket.errorString();
-        m_socket.abort();
-        throw ErroEntradaSaida(ErroEntradaSaida::Etapa::Escrita,
-                               QStringLiteral("Erro de E/S ao enviar para %1:%2: %3")
-                                   .arg(m_host)
-                                   .arg(m_porta)
-                                   .arg(motivo));
+        liberar();
+        sockaddr_storage destino{};
+        socklen_t tamanho = 0;
+        if (endereco.protocol() == QAbstractSocket::IPv6Protocol) {
+            auto *a = reinterpret_cast<sockaddr_in6 *>(&destino);
+            a->sin6_family = AF_INET6;
+            a->sin6_port = htons(m_porta);
+            const Q_IPV6ADDR ip = endereco.toIPv6Address();
+            std::memcpy(&a->sin6_addr, &ip, sizeof ip);
+            bool ok = false;
+            const uint escopo = endereco.scopeId().toUInt(&ok);
+            a->sin6_scope_id = ok ? escopo : 0;
+            tamanho = sizeof(sockaddr_in6);
+        } else {
+            auto *a = reinterpret_cast<sockaddr_in *>(&destino);
+            a->sin_family = AF_INET;
+            a->sin_port = htons(m_porta);
+            a->sin_addr.s_addr = htonl(endereco.toIPv4Address());
+            tamanho = sizeof(sockaddr_in);
+        }
+        m_fd = ::socket(destino.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (m_fd < 0) {
+            *motivo = erroSistema(errno);
+            return Conexao::Recusada;
+        }
+        int r;
+        do {
+            r = ::connect(m_fd, reinterpret_cast<const sockaddr *>(&destino), tamanho);
+        } while (r != 0 && errno == EINTR);
+        int erro = r == 0 ? 0 : errno;
+        if (erro == EINPROGRESS) {
+            for (;;) {
+                pollfd pfd{m_fd, POLLOUT, 0};
+                const int p = ::poll(&pfd, 1, restanteMs(prazo));
+                if (p < 0 && errno == EINTR)
+                    continue;
+                if (p == 0) {
+                    liberar();
+                    return Conexao::TempoEsgotado;
+                }
+                break;
+            }
+            erro = erroPendente(0);
+        }
+        if (erro == 0)
+            return Conexao::Estabelecida;
+        *motivo = erroSistema(erro);
+        liberar();
+        switch (erro) {
+        case ECONNREFUSED:
+        case ENETUNREACH:
+        case EHOSTUNREACH:
+        case ENETDOWN:
+        case EADDRNOTAVAIL:
+        case EAFNOSUPPORT:
+        case EACCES:
+        case EPERM:
+            return Conexao::Recusada;
+        case ETIMEDOUT:
+            return Conexao::TempoEsgotado;
+        default:
+            // The connection was made and lost at once (reset after accept).
+            return Conexao::Perdida;
+        }
+    }
+
+    // The socket's pending error (SO_ERROR), or `seNenhum` when it has none.
+    int erroPendente(int seNenhum) const
+    {
+        int erro = 0;
+        socklen_t n = sizeof erro;
+        if (m_fd < 0 || ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &erro, &n) != 0)
+            return seNenhum;
+        return erro != 0 ? erro : seNenhum;
+    }
+
+    void aguardar(short evento, ErroEntradaSaida::Etapa etapa)
+    {
+        for (;;) {
+            if (m_prazo.hasExpired())
+                tempoEsgotado(etapa);
+            pollfd pfd{m_fd, evento, 0};
+            const int r = ::poll(&pfd, 1, restanteMs(m_prazo));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                falhaErrno(etapa, errno);
+            if (r == 0)
+                continue; // the time-out is reported above
+            return; // ready, or an error the next call reports
+        }
+    }
+
+    void liberar()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    [[noreturn]] void falha(ErroEntradaSaida::Etapa etapa, const QString &motivo, const QString &complemento = {})
+    {
+        liberar();
+        const QString acao = etapa == ErroEntradaSaida::Etapa::Fechamento ? QStringLiteral("fechar")
+                                                                          : QStringLiteral("enviar para");
+        throw ErroEntradaSaida(etapa,
+                               QStringLiteral("Erro de E/S ao %1 %2:%3: %4").arg(acao, m_host).arg(m_porta).arg(motivo),
+                               complemento);
+    }
+
+    [[noreturn]] void falhaErrno(ErroEntradaSaida::Etapa etapa, int erro)
+    {
+        // A reset or a broken pipe: the printer dropped the connection
+        // before it had the whole label.
+        const bool perdida = erro == ECONNRESET || erro == EPIPE || erro == ENOTCONN || erro == ECONNABORTED;
+        falha(etapa, erroSistema(erro), perdida ? kComplementoPerdida : QString());
     }
 
     [[noreturn]] void tempoEsgotado(ErroEntradaSaida::Etapa etapa)
     {
-        m_socket.abort();
-        throw ErroEntradaSaida(etapa,
-                               QStringLiteral("Erro de E/S ao enviar para %1:%2: tempo esgotado (%3 ms)")
-                                   .arg(m_host)
-                                   .arg(m_porta)
-                                   .arg(m_tempoEscritaMs),
-                               complementoEscrita(m_tempoEscritaMs));
+        falha(etapa, QStringLiteral("tempo esgotado (%1 ms)").arg(m_tempoEscritaMs),
+              etapa == ErroEntradaSaida::Etapa::Fechamento ? complementoFechamento(m_tempoEscritaMs)
+                                                            : complementoEscrita(m_tempoEscritaMs));
     }
 
-    QTcpSocket m_socket;
     QString m_host;
     quint16 m_porta;
     int m_tempoConexaoMs;
     int m_tempoEscritaMs;
+    int m_fd = -1;
     QDeadlineTimer m_prazo;
-    qint64 m_enviar = 0;
-    qint64 m_gravados = 0;
 };
 
 bool possuiCaractereControle(const QString &s)

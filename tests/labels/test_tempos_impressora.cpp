@@ -18,7 +18,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -156,6 +161,176 @@ TEST(LabelsTempoRede, NameLookupThatAnswersConnectsToTheAddress)
     DefinirResolvedorNomesImpressora({});
     EXPECT_EQ(impressora.recebido(), QByteArray("^XA^XZ\r\n"));
 }
+
+// ---------------------------------------------------------------- how a network printer ends the connection
+
+// A raw-port printer on a thread of its own that takes every connection
+// (counting them) and ends each one its own way.
+class ImpressoraQueEncerra {
+public:
+    enum class Fim {
+        RecebeEFecha,      // reads until the sender's end, then closes in order
+        ReiniciaAoAceitar, // resets the connection right after accepting it
+        FechaSemLer,       // closes right after accepting, nothing read
+        LeParteEReinicia,  // reads a few bytes, then resets
+        NaoFecha,          // reads everything and keeps the connection open
+    };
+
+    explicit ImpressoraQueEncerra(Fim fim) : m_fim(fim)
+    {
+        m_escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int um = 1;
+        ::setsockopt(m_escuta, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_escuta, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_escuta, 8) != 0)
+            return;
+        socklen_t n = sizeof a;
+        ::getsockname(m_escuta, reinterpret_cast<sockaddr *>(&a), &n);
+        m_porta = ntohs(a.sin_port);
+        m_thread = std::thread([this] { executar(); });
+    }
+    ~ImpressoraQueEncerra()
+    {
+        m_parar = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_escuta);
+    }
+    quint16 porta() const { return m_porta; }
+    int conexoes() const { return m_conexoes; }
+    QByteArray recebido()
+    {
+        std::lock_guard<std::mutex> trava(m_mutex);
+        return m_recebido;
+    }
+
+private:
+    static void reiniciar(int fd)
+    {
+        const linger l{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        ::close(fd);
+    }
+
+    void executar()
+    {
+        while (!m_parar) {
+            pollfd p{m_escuta, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const int c = ::accept4(m_escuta, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0)
+                continue;
+            ++m_conexoes;
+            switch (m_fim) {
+            case Fim::ReiniciaAoAceitar:
+                reiniciar(c);
+                continue;
+            case Fim::FechaSemLer:
+                ::close(c);
+                continue;
+            default:
+                break;
+            }
+            char buffer[4096];
+            qint64 total = 0;
+            for (;;) {
+                pollfd q{c, POLLIN, 0};
+                if (::poll(&q, 1, 20) <= 0) {
+                    if (m_parar)
+                        break;
+                    continue;
+                }
+                const ssize_t n = ::read(c, buffer, m_fim == Fim::LeParteEReinicia ? 4 : sizeof buffer);
+                if (n <= 0)
+                    break;
+                total += n;
+                {
+                    std::lock_guard<std::mutex> trava(m_mutex);
+                    m_recebido.append(buffer, n);
+                }
+                if (m_fim == Fim::LeParteEReinicia && total >= 4)
+                    break;
+            }
+            if (m_fim == Fim::LeParteEReinicia) {
+                reiniciar(c);
+                continue;
+            }
+            while (m_fim == Fim::NaoFecha && !m_parar)
+                ::poll(nullptr, 0, 20);
+            ::close(c);
+        }
+    }
+
+    Fim m_fim;
+    int m_escuta = -1;
+    quint16 m_porta = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_parar{false};
+    std::atomic<int> m_conexoes{0};
+    std::mutex m_mutex;
+    QByteArray m_recebido;
+};
+
+struct CasoFimConexao {
+    const char *nome;
+    ImpressoraQueEncerra::Fim fim;
+    QString mensagem; // "<no error>" when the label counts as printed
+    int vezes = 15;
+};
+
+void PrintTo(const CasoFimConexao &c, std::ostream *os) { *os << c.nome; }
+
+class LabelsFimConexaoRede : public ::testing::TestWithParam<CasoFimConexao> {};
+
+const QString kPerdida =
+    QStringLiteral("A impressora encerrou a conexão sem receber a etiqueta (conexão reiniciada pela impressora).");
+
+// The printer's name stands for two addresses (as "localhost" does): once a
+// connection was made, the label never goes to the other one. Repeated,
+// since when a reset arrives decides which step sees it.
+TEST_P(LabelsFimConexaoRede, UmaConexaoPorEtiquetaEFalhaDitaAoOperador)
+{
+    const CasoFimConexao &c = GetParam();
+    ArquivoPortas portas(kTempos);
+    DefinirResolvedorNomesImpressora([](const QString &) {
+        return QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHost)};
+    });
+    const QString etiqueta = QStringLiteral("^XA^FO20,20^FDAÇÃO 0007^FS^XZ");
+    for (int i = 0; i < c.vezes; ++i) {
+        SCOPED_TRACE(i);
+        ImpressoraQueEncerra impressora(c.fim);
+        ASSERT_NE(impressora.porta(), 0);
+        qint64 ms = 0;
+        const QString m = mensagemDe(
+            [&] { EnviarImpressora(etiqueta, QStringLiteral("tcp://zebra-linha-1:%1").arg(impressora.porta())); }, &ms);
+        if (c.mensagem == QLatin1String("<no error>")) {
+            EXPECT_EQ(m, c.mensagem);
+            EXPECT_EQ(impressora.recebido(), BytesEtiqueta(etiqueta));
+        } else {
+            // Which step meets the reset depends on when it arrives; what
+            // the operator is told does not.
+            EXPECT_TRUE(m.startsWith(QStringLiteral("Problemas ao ")) && m.endsWith(c.mensagem)) << m.toStdString();
+        }
+        EXPECT_EQ(impressora.conexoes(), 1);
+        EXPECT_LT(ms, 20000);
+    }
+    DefinirResolvedorNomesImpressora({});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, LabelsFimConexaoRede,
+    ::testing::Values(CasoFimConexao{"recebeEFecha", ImpressoraQueEncerra::Fim::RecebeEFecha, QStringLiteral("<no error>")},
+                      CasoFimConexao{"reiniciaAoAceitar", ImpressoraQueEncerra::Fim::ReiniciaAoAceitar, kPerdida},
+                      CasoFimConexao{"fechaSemLer", ImpressoraQueEncerra::Fim::FechaSemLer, kPerdida},
+                      CasoFimConexao{"leParteEReinicia", ImpressoraQueEncerra::Fim::LeParteEReinicia, kPerdida},
+                      CasoFimConexao{"naoFecha", ImpressoraQueEncerra::Fim::NaoFecha,
+                                     QStringLiteral("A impressora não concluiu o recebimento em 1500 ms (tempo "
+                                                    "esgotado)."),
+                                     1}),
+    [](const ::testing::TestParamInfo<CasoFimConexao> &i) { return std::string(i.param.nome); });
 
 // ---------------------------------------------------------------- a device held by flow control
 
