@@ -1,5 +1,6 @@
 #include "consulta.h"
 
+#include "catalogo_sql.h"
 #include "conexao.h"
 #include "dialeto.h"
 #include "erro.h"
@@ -319,6 +320,13 @@ bool Consulta::preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos, b
 
 void Consulta::rodar(const std::function<void(QSqlQuery &)> &depois)
 {
+    if (catalogo::gravando()) {
+        std::map<QString, TipoParametro> tipos;
+        for (const auto &p : m_params)
+            if (p.definido)
+                tipos[p.nome] = p.tipo;
+        catalogo::registrar(m_sql, tipos);
+    }
     QString sql;
     // Not kept: a statement whose columns come from a "*". SQLite recompiles
     // a kept statement when a table changes under it, and the driver reads

@@ -731,4 +731,212 @@ SqlTraduzido traduzirSql(const QString &oracle, Dialeto d)
     return r;
 }
 
+namespace {
+
+// The tokens that carry meaning (no blanks, no comments).
+std::vector<Token> significativos(const QString &sql)
+{
+    std::vector<Token> t;
+    for (Token &k : tokenizar(sql))
+        if (!k.vazio())
+            t.push_back(std::move(k));
+    return t;
+}
+
+// Oracle's reserved words of SQL (V$RESERVED_WORDS, RESERVED = 'Y'): none
+// can name a bind variable (ORA-01745).
+bool palavraReservadaOracle(const QString &palavra)
+{
+    static const QStringList reservadas = {
+        "ACCESS", "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUDIT", "BETWEEN", "BY", "CHAR", "CHECK",
+        "CLUSTER", "COLUMN", "COMMENT", "COMPRESS", "CONNECT", "CREATE", "CURRENT", "DATE", "DECIMAL", "DEFAULT",
+        "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "EXCLUSIVE", "EXISTS", "FILE", "FLOAT", "FOR", "FROM", "GRANT",
+        "GROUP", "HAVING", "IDENTIFIED", "IMMEDIATE", "IN", "INCREMENT", "INDEX", "INITIAL", "INSERT", "INTEGER",
+        "INTERSECT", "INTO", "IS", "LEVEL", "LIKE", "LOCK", "LONG", "MAXEXTENTS", "MINUS", "MLSLABEL", "MODE",
+        "MODIFY", "NOAUDIT", "NOCOMPRESS", "NOT", "NOWAIT", "NULL", "NUMBER", "OF", "OFFLINE", "ON", "ONLINE",
+        "OPTION", "OR", "ORDER", "PCTFREE", "PRIOR", "PRIVILEGES", "PUBLIC", "RAW", "RENAME", "RESOURCE", "REVOKE",
+        "ROW", "ROWID", "ROWNUM", "ROWS", "SELECT", "SESSION", "SET", "SHARE", "SIZE", "SMALLINT", "START",
+        "SUCCESSFUL", "SYNONYM", "SYSDATE", "TABLE", "THEN", "TO", "TRIGGER", "UID", "UNION", "UNIQUE", "UPDATE",
+        "USER", "VALIDATE", "VALUES", "VARCHAR", "VARCHAR2", "VIEW", "WHENEVER", "WHERE", "WITH"};
+    return reservadas.contains(palavra.toUpper());
+}
+
+constexpr int TamanhoMaximoNomeOracle = 30;
+
+bool comparacao(const Token &k)
+{
+    if (k.tipo != TipoToken::Simbolo)
+        return false;
+    static const QStringList ops = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="),
+                                    QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="),
+                                    QStringLiteral(">=")};
+    return ops.contains(k.texto);
+}
+
+// The column of a name chain ending at `fim` ("T.COL" or "COL"), or empty.
+QString colunaTerminandoEm(const std::vector<Token> &t, int fim)
+{
+    if (fim < 0 || t[fim].tipo != TipoToken::Palavra)
+        return {};
+    return t[fim].upper();
+}
+
+// The column of a name chain starting at `ini`, or empty.
+QString colunaComecandoEm(const std::vector<Token> &t, int ini)
+{
+    const int n = int(t.size());
+    if (ini >= n || t[ini].tipo != TipoToken::Palavra)
+        return {};
+    int k = ini;
+    while (k + 2 < n && t[k + 1].simbolo(u'.') && t[k + 2].tipo == TipoToken::Palavra)
+        k += 2;
+    if (k + 1 < n && t[k + 1].simbolo(u'('))
+        return {}; // a function call
+    return t[k].upper();
+}
+
+} // namespace
+
+QStringList conferirRegrasOracle(const QString &sql)
+{
+    QStringList faltas;
+    std::vector<Token> t;
+    try {
+        t = significativos(sql);
+    } catch (const ErroBanco &e) {
+        return {e.mensagem()};
+    }
+    if (t.empty())
+        return {QStringLiteral("Comando SQL vazio")};
+    const int n = int(t.size());
+    const bool bloco = t[0].eh("BEGIN") || t[0].eh("DECLARE");
+    if (bloco) {
+        if (n < 2 || !t[n - 1].simbolo(u';') || !t[n - 2].eh("END"))
+            faltas << QStringLiteral("Bloco PL/SQL não termina em END;");
+        try {
+            conferirParametrosDoBloco(tokenizar(sql));
+        } catch (const ErroBanco &e) {
+            faltas << e.mensagem();
+        }
+    } else {
+        for (int k = 0; k < n; ++k) {
+            if (!t[k].simbolo(u';'))
+                continue;
+            faltas << (k == n - 1 ? QStringLiteral("Comando SQL termina em ';' (ORA-00911 no Oracle)")
+                                  : QStringLiteral("Mais de um comando SQL no mesmo texto"));
+            break;
+        }
+    }
+    // Every query block has its FROM at its own level of parentheses.
+    std::vector<int> nivel(n, 0);
+    for (int k = 0, d = 0; k < n; ++k) {
+        if (t[k].simbolo(u')'))
+            --d;
+        nivel[k] = d;
+        if (t[k].simbolo(u'('))
+            ++d;
+    }
+    for (int k = 0; k < n; ++k) {
+        if (!t[k].eh("SELECT"))
+            continue;
+        bool temFrom = false;
+        for (int j = k + 1; j < n && nivel[j] >= nivel[k]; ++j) {
+            if (nivel[j] != nivel[k])
+                continue;
+            if (t[j].eh("FROM")) {
+                temFrom = true;
+                break;
+            }
+            if (t[j].simbolo(u';') || t[j].eh("UNION") || t[j].eh("MINUS")
+                || t[j].eh("INTERSECT") || t[j].eh("EXCEPT"))
+                break;
+        }
+        if (!temFrom) {
+            faltas << QStringLiteral("SELECT sem FROM (ORA-00923 no Oracle)");
+            break;
+        }
+    }
+    QStringList vistos;
+    for (const Token &k : t) {
+        QString nome;
+        if (k.tipo == TipoToken::Parametro) {
+            if (palavraReservadaOracle(k.texto) && !vistos.contains(k.upper()))
+                faltas << QStringLiteral("Palavra reservada como parâmetro: :%1 (ORA-01745 no Oracle)").arg(k.upper());
+            nome = k.texto;
+        } else if (k.tipo == TipoToken::Palavra) {
+            nome = k.texto;
+        } else if (k.tipo == TipoToken::IdentCitado) {
+            nome = k.texto.mid(1, k.texto.size() - 2);
+        } else {
+            continue;
+        }
+        if (nome.size() > TamanhoMaximoNomeOracle && !vistos.contains(nome.toUpper()))
+            faltas << QStringLiteral("Nome com mais de %1 caracteres: %2 (ORA-00972 no Oracle)")
+                          .arg(TamanhoMaximoNomeOracle)
+                          .arg(nome);
+        vistos << nome.toUpper();
+    }
+    return faltas;
+}
+
+std::vector<ParametroColuna> colunasDosParametros(const QString &sql)
+{
+    std::vector<ParametroColuna> r;
+    const std::vector<Token> t = significativos(sql);
+    const int n = int(t.size());
+    auto anotar = [&r](const QString &p, const QString &c) {
+        if (!c.isEmpty())
+            r.push_back({p.toUpper(), c});
+    };
+    for (int i = 0; i < n; ++i) {
+        if (t[i].tipo != TipoToken::Parametro)
+            continue;
+        if (i >= 2 && comparacao(t[i - 1]))
+            anotar(t[i].texto, colunaTerminandoEm(t, i - 2));
+        if (i + 2 < n && comparacao(t[i + 1]))
+            anotar(t[i].texto, colunaComecandoEm(t, i + 2));
+        if (i >= 2 && t[i - 1].eh("BETWEEN"))
+            anotar(t[i].texto, colunaTerminandoEm(t, i - 2));
+        if (i >= 4 && t[i - 1].eh("AND") && t[i - 2].tipo == TipoToken::Parametro && t[i - 3].eh("BETWEEN"))
+            anotar(t[i].texto, colunaTerminandoEm(t, i - 4));
+    }
+    // INSERT INTO T (c1, c2, ...) VALUES (v1, v2, ...): a value that is a bind alone.
+    for (int i = 0; i + 1 < n; ++i) {
+        if (!t[i].eh("INSERT") || !t[i + 1].eh("INTO"))
+            continue;
+        int abre = i + 2;
+        while (abre < n && !t[abre].simbolo(u'('))
+            ++abre;
+        if (abre >= n)
+            break;
+        const int fecha = fechaParentese(t, abre);
+        if (fecha + 2 >= n || !t[fecha + 1].eh("VALUES") || !t[fecha + 2].simbolo(u'('))
+            continue;
+        const int fechaValores = fechaParentese(t, fecha + 2);
+        auto separar = [&t](int a, int b) {
+            std::vector<std::vector<const Token *>> partes(1);
+            int d = 0;
+            for (int k = a + 1; k < b; ++k) {
+                if (t[k].simbolo(u'('))
+                    ++d;
+                else if (t[k].simbolo(u')'))
+                    --d;
+                if (d == 0 && t[k].simbolo(u',')) {
+                    partes.emplace_back();
+                    continue;
+                }
+                partes.back().push_back(&t[k]);
+            }
+            return partes;
+        };
+        const auto colunas = separar(abre, fecha);
+        const auto valores = separar(fecha + 2, fechaValores);
+        for (size_t k = 0; k < colunas.size() && k < valores.size(); ++k)
+            if (colunas[k].size() == 1 && colunas[k][0]->tipo == TipoToken::Palavra && valores[k].size() == 1
+                && valores[k][0]->tipo == TipoToken::Parametro)
+                anotar(valores[k][0]->texto, colunas[k][0]->upper());
+    }
+    return r;
+}
+
 } // namespace rastro

@@ -6,6 +6,7 @@
 // rewritten; an unknown construct is refused with an error naming it.
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace rastro {
 
@@ -37,5 +38,23 @@ bool expandeColunas(const QString &sql);
 // gets on the engines: upper case, dots replaced by "__"
 // (ORBIS.PKG_ORBIS.GET_EMPRESA -> ORBIS__PKG_ORBIS__GET_EMPRESA).
 QString nomeRotinaEngine(const QString &nomeOracle);
+
+// What an Oracle server refuses and SQLite and PostgreSQL forgive, checked
+// on a statement's Oracle text: a ';' ending a plain statement, more than one
+// statement in a text, a PL/SQL block not ending in "END;", a query block
+// (SELECT) without FROM, a reserved word as a bind name (ORA-01745), a name
+// longer than 30 characters (ORA-00972) and a bind name repeated in a PL/SQL
+// block. One message per fault found; empty when there is none.
+QStringList conferirRegrasOracle(const QString &sql);
+
+// The columns the statement's bind variables are compared with or written
+// to: "COL = :P", ":P <> T.COL", "SET COL = :P", and the pairs of
+// "INSERT INTO T (COL, ...) VALUES (:P, ...)". Column names upper case and
+// without their qualifier; a bind may appear with several columns.
+struct ParametroColuna {
+    QString parametro;
+    QString coluna;
+};
+std::vector<ParametroColuna> colunasDosParametros(const QString &sql);
 
 } // namespace rastro

@@ -4,6 +4,7 @@
 // prints the label, and the preparation of the next animal.
 #include "station/ponto_controle.h"
 
+#include "db/catalogo_sql.h"
 #include "db/conexao.h"
 #include "db/erro.h"
 #include "ecotrace/correlacionamento.h"
@@ -298,7 +299,7 @@ bool TF_PontoControleRastreabilidade1::ConferirRegistroNaTransacao()
     TRegistroAbate &r = RegistroAbate;
     // The lot first: every later statement sees the other stations' work.
     Consulta reserva(m_conexao);
-    reserva.setSql(m_conexao.dialeto() == Dialeto::Sqlite ? SqlReservarLoteSqlite : SqlReservarLote);
+    reserva.setSql(catalogo::textoPorMotor(m_conexao.dialeto() != Dialeto::Sqlite, SqlReservarLote, SqlReservarLoteSqlite));
     reserva.setFloat(QStringLiteral("ID_LOTE_ABATE"), r.idLoteAbate);
     if (m_conexao.dialeto() == Dialeto::Sqlite)
         reserva.executar();
@@ -510,7 +511,8 @@ void TF_PontoControleRastreabilidade1::InserirHistoricoAnomalia(const QString &r
                                                                  const QString &pontoControle)
 {
     Consulta &q = Q_AuxiliarUpd;
-    const QString &sql = m_conexao.dialeto() == Dialeto::Oracle ? SqlAuxiliarUpdOracle : SqlAuxiliarUpdPortavel;
+    const QString &sql =
+        catalogo::textoPorMotor(m_conexao.dialeto() == Dialeto::Oracle, SqlAuxiliarUpdOracle, SqlAuxiliarUpdPortavel);
     if (q.sql() != sql)
         q.setSql(sql);
     q.setFloat(QStringLiteral("ID_REGISTRO_ABATE"), RegistroAbate.idRegistroAbate);

@@ -234,3 +234,64 @@ TEST(ExpandeColunas, SoAsExpansoesDeAsterisco)
     EXPECT_TRUE(traduzirSql(QStringLiteral("SELECT * FROM DUAL"), Dialeto::Sqlite).colunasExpandidas);
     EXPECT_FALSE(traduzirSql(QStringLiteral("SELECT 1 FROM DUAL"), Dialeto::Postgres).colunasExpandidas);
 }
+
+// ---- The rules an Oracle server enforces and the engines forgive -------------------------
+
+struct CasoRegra {
+    const char *sql;
+    const char *falta; // part of the one message expected; empty: none
+};
+
+void PrintTo(const CasoRegra &c, std::ostream *os) { *os << c.sql; }
+
+class RegrasOracle : public ::testing::TestWithParam<CasoRegra> {};
+
+TEST_P(RegrasOracle, UmaFaltaPorRegra)
+{
+    const auto &c = GetParam();
+    const QStringList faltas = conferirRegrasOracle(QString::fromUtf8(c.sql));
+    if (*c.falta == '\0') {
+        EXPECT_TRUE(faltas.isEmpty()) << faltas.join(QStringLiteral(" | ")).toStdString();
+        return;
+    }
+    ASSERT_EQ(faltas.size(), 1) << faltas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(faltas[0].contains(QString::fromUtf8(c.falta))) << faltas[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, RegrasOracle,
+    ::testing::Values(
+        CasoRegra{"SELECT A FROM T WHERE B = :B", ""},
+        CasoRegra{"SELECT A FROM T;", "termina em ';'"},
+        CasoRegra{"DELETE FROM T; DELETE FROM U", "Mais de um comando"},
+        CasoRegra{"BEGIN ORBIS.PKG.P(:A); END;", ""},
+        CasoRegra{"BEGIN ORBIS.PKG.P(:A); END", "não termina em END;"},
+        CasoRegra{"begin insert into t (a, b) values (:a, :A); end;", "mais de uma vez no bloco PL/SQL"},
+        CasoRegra{"SELECT SYSDATE", "SELECT sem FROM"},
+        CasoRegra{"SELECT A FROM T WHERE EXISTS (SELECT 1)", "SELECT sem FROM"},
+        CasoRegra{"SELECT A FROM T UNION SELECT 1", "SELECT sem FROM"},
+        CasoRegra{"SELECT EXTRACT(YEAR FROM D), TRIM(LEADING '0' FROM X) FROM T", ""},
+        CasoRegra{"SELECT (SELECT MAX(B) FROM U) M FROM DUAL", ""},
+        CasoRegra{"SELECT A FROM T WHERE D = :DATE", "Palavra reservada como parâmetro: :DATE"},
+        CasoRegra{"SELECT A FROM T WHERE U = :user AND M = :Modo", "Palavra reservada como parâmetro: :USER"},
+        CasoRegra{"SELECT A FROM ORBIS_PEC.UMA_TABELA_DE_NOME_MUITO_COMPRIDO_X", "mais de 30 caracteres"},
+        CasoRegra{"SELECT \"UM APELIDO ENTRE ASPAS MUITO COMPRIDO\" FROM T", "mais de 30 caracteres"},
+        CasoRegra{"SELECT A FROM T WHERE B = :UM_PARAMETRO_DE_NOME_MUITO_COMPRIDO", "mais de 30 caracteres"},
+        CasoRegra{"SELECT 'um texto com mais de trinta caracteres; SELECT' A FROM T -- ; SELECT", ""}),
+    [](const ::testing::TestParamInfo<CasoRegra> &i) { return teste::nomeCaso(i.index, i.param.sql); });
+
+TEST(RegrasOracle, ColunasDosParametros)
+{
+    const auto pares = colunasDosParametros(QStringLiteral(
+        "INSERT INTO ORBIS_PEC.R (ID, DATA_ABATE, NOME) VALUES (:ID, :DATA, UPPER(:NOME)) "));
+    ASSERT_EQ(pares.size(), 2u);
+    EXPECT_EQ(pares[0].parametro + u'=' + pares[0].coluna, QStringLiteral("ID=ID"));
+    EXPECT_EQ(pares[1].parametro + u'=' + pares[1].coluna, QStringLiteral("DATA=DATA_ABATE"));
+    QStringList vistos;
+    for (const ParametroColuna &p : colunasDosParametros(QStringLiteral(
+             "UPDATE T SET D = :D1 WHERE R.DATA_ABATE = :d2 AND :D3 <= X.DATA AND NVL(Y, 0) = :N "
+             "AND Z BETWEEN :A AND :B AND F(:F) = 1")))
+        vistos << p.parametro + u'=' + p.coluna;
+    EXPECT_EQ(vistos, QStringList({QStringLiteral("D1=D"), QStringLiteral("D2=DATA_ABATE"), QStringLiteral("D3=DATA"),
+                                   QStringLiteral("A=Z"), QStringLiteral("B=Z")}));
+}
