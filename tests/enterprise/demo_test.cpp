@@ -247,7 +247,8 @@ TEST(EnterpriseDemo, SenhaDoPapelQueAConexaoRecusariaNaoCriaOBanco)
 {
     // The creator and every connect share one rule: a password the connection would
     // refuse is refused before anything is written.
-    for (const char *senha : {"SENHA-DE-TESTE", "com espaco", "aspas'"}) {
+    // (Quoted as Oracle takes it: no blank, '"', ':' or '?', at most 30 characters.)
+    for (const char *senha : {"com espaco", "aspas\"duplas", "dois:pontos", "SENHA0123456789012345678901234X"}) {
         QTemporaryDir pasta;
         const QString caminho = pasta.filePath(QStringLiteral("demo.db"));
         OpcoesCriacao criacao;
