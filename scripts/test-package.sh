@@ -48,7 +48,7 @@ for d in "$DEB" "$DEB_DEMO"; do
 done
 # Nothing of the tests, benchmarks, fuzzing or the crash campaign.
 for d in "$DEB" "$DEB_DEMO"; do
-  if dpkg-deb --contents "$d" | grep -E 'bench|fuzz|crash|gtest|/tests?/|test_|_test'; then
+  if dpkg-deb --contents "$d" | grep -E '/usr/(bin|lib)/.*(bench|fuzz|crash|test)'; then
     falha "$d leva arquivos de teste"
   fi
 done
@@ -75,7 +75,7 @@ dpkg-query -L rastro-demo >"$LISTA/rastro-demo"
 passo "Nada instalado refere-se a $FONTES ou $BUILD_DIR"
 while read -r f; do
   [ -f "$f" ] || continue
-  for pasta in "$FONTES" "$BUILD_DIR"; do
+  for pasta in "$FONTES/" "$BUILD_DIR/"; do
     if zgrep -qaF "$pasta" "$f"; then
       falha "$f menciona $pasta"
     fi

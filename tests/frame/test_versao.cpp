@@ -43,7 +43,7 @@ struct Programa {
     bool carregaModulo; // a host: prints the module's version too
 };
 
-class VersaoDosProgramas : public ::testing::TestWithParam<Programa> {};
+class VersaoDosProgramas : public ::testing::TestWithParam<Programa> { };
 
 TEST_P(VersaoDosProgramas, DizAVersaoDoProjeto)
 {
