@@ -415,6 +415,15 @@ SELECT R.SEQUENCIA_ABATE, R.CRACHA, R.NUMERO_BRINCO, R.DATA_ABATE, L.NUMERO_LOTE
 /
 
 -- ==== 38 ====
+-- binds: ID_REGISTRO_ABATE float
+SELECT R.SEQUENCIA_ABATE, R.NUMERO_BRINCO, R.DATA_ABATE, D.NUMERO_DIA, L.ID_ORDEM_COMPRA_GADO, L.SEQUENCIA
+  FROM ORBIS_PEC.REGISTRO_ABATE R
+  JOIN ORBIS_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+  LEFT JOIN ORBIS_PEC.DIA D ON D.ID_DIA = R.ID_DIA
+ WHERE R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE
+/
+
+-- ==== 39 ====
 -- binds: DIA texto, LOTE float
 SELECT RC.ID_DIA, RC.SEXO, I.CODIGO_IDADE,
        NVL(RC.IDADE_MESES, TRUNC(MONTHS_BETWEEN(SYSDATE, D.DATA_NASCIMENTO))) IDADE_MESES,
@@ -427,7 +436,7 @@ SELECT RC.ID_DIA, RC.SEXO, I.CODIGO_IDADE,
    AND ((D.NUMERO_DIA = :DIA) OR (SUBSTR(D.NUMERO_DIA, 10, 6) = :DIA))
 /
 
--- ==== 39 ====
+-- ==== 40 ====
 -- binds: ID_REGISTRO_ABATE float
 SELECT RPAD('SEQ:', 5) AS X1, RPAD(TRIM(TO_CHAR("SEQUENCIA_ABATE", '000000', 'NLS_NUMERIC_CHARACTERS='',.''')), 8) AS X1, RPAD('LOTE:', 6) AS X1, RPAD(TRIM(TO_CHAR("NUMERO_LOTE", '99999990', 'NLS_NUMERIC_CHARACTERS='',.''')), 9) AS X1, RPAD(TO_CHAR("DATA_ABATE" , 'DD/MM/YYYY'), 11) AS X2, RPAD("NUMERO_BRINCO", 17) AS X2, RPAD("RESULTADO_CLASSIFICACAO", 3) AS X2, RPAD("SIGLA_DESTINO", 5) AS X2   FROM (SELECT R.SEQUENCIA_ABATE, R.CRACHA, R.NUMERO_BRINCO, R.DATA_ABATE, L.NUMERO_LOTE,
        R.RESULTADO_CLASSIFICACAO, NVL(D.SIGLA, '--') SIGLA_DESTINO
@@ -437,13 +446,13 @@ SELECT RPAD('SEQ:', 5) AS X1, RPAD(TRIM(TO_CHAR("SEQUENCIA_ABATE", '000000', 'NL
  WHERE R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE)
 /
 
--- ==== 40 ====
+-- ==== 41 ====
 -- binds: 1 texto
 SELECT SQL FROM ORBIS_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = :1
 AND (ATIVO = 1)
 /
 
--- ==== 41 ====
+-- ==== 42 ====
 -- binds: ID_LOTE_ABATE float
 SELECT SUM(G.FAIXA1_M) FAIXA1_M, SUM(G.FAIXA1_F) FAIXA1_F,
        SUM(G.FAIXA2_M) FAIXA2_M, SUM(G.FAIXA2_F) FAIXA2_F,
@@ -469,22 +478,22 @@ SELECT SUM(G.FAIXA1_M) FAIXA1_M, SUM(G.FAIXA1_F) FAIXA1_F,
          WHERE LC.ID_LOTE_ABATE = :ID_LOTE_ABATE) G
 /
 
--- ==== 42 ====
+-- ==== 43 ====
 -- binds: ID_LOTE_ABATE float
 SELECT SUM(decode(R.SEXO,'M',1,0)) QTD_MACHO, SUM(decode(R.SEXO,'F',1,0)) QTD_FEMEA FROM ORBIS_PEC.REGISTRO_ABATE R WHERE R.ID_LOTE_ABATE = :ID_LOTE_ABATE
 /
 
--- ==== 43 ====
+-- ==== 44 ====
 -- binds: (none)
 SELECT SYSDATE "Data" FROM DUAL
 /
 
--- ==== 44 ====
+-- ==== 45 ====
 -- binds: (none)
 SELECT TIPO_SEQUENCIA_ABATE FROM ORBIS.CONFIG_ORBIS
 /
 
--- ==== 45 ====
+-- ==== 46 ====
 -- binds: ID_INTEGRACAO_API inteiro, NOME texto
 SELECT USUARIO, SENHA, URL FROM ORBIS_MAT.INTEGRACAO_API
  WHERE Upper(NOME) = :NOME AND :ID_INTEGRACAO_API = 0
@@ -493,7 +502,7 @@ SELECT USUARIO, SENHA, URL FROM ORBIS_MAT.INTEGRACAO_API
  WHERE ID_INTEGRACAO_API = :ID_INTEGRACAO_API
 /
 
--- ==== 46 ====
+-- ==== 47 ====
 -- binds: CODIGO_EMPRESA float, DATA_ABATE data, ID_DIA float, ID_LOTE_ABATE float, NUMERO_BRINCO texto, TIPO texto
 SELECT V.*, COUNT(1) OVER () QUANTIDADE
   FROM (SELECT R.ID_REGISTRO_ABATE
@@ -524,7 +533,7 @@ SELECT V.*, COUNT(1) OVER () QUANTIDADE
            AND R.ID_DIA = :ID_DIA) V
 /
 
--- ==== 47 ====
+-- ==== 48 ====
 -- binds: ID_LOTE_ABATE float
 SELECT V.SIGLA, V.IDENTIFICACAO_SIGLA
   FROM ORBIS_PEC.V_SIGLA_IDENT_RASTREABILIDADE V
@@ -532,7 +541,7 @@ SELECT V.SIGLA, V.IDENTIFICACAO_SIGLA
  WHERE LO.ID_LOTE_ABATE = :ID_LOTE_ABATE
 /
 
--- ==== 48 ====
+-- ==== 49 ====
 -- binds: ID_LOTE_ABATE float, SEXO texto
 SELECT X.ID_ESPECIE_GADO, X.DESCRICAO
   FROM (SELECT E.ID_ESPECIE_GADO, E.DESCRICAO
@@ -561,7 +570,7 @@ SELECT X.ID_ESPECIE_GADO, X.DESCRICAO
  ORDER BY X.DESCRICAO
 /
 
--- ==== 49 ====
+-- ==== 50 ====
 -- binds: DATA_ABATE data, EMPRESA texto
 SELECT X.ID_LOTE_ABATE, X.SEQUENCIA_LOTE, X.NUMERO_LOTE, X.RASTREADO, X.DESCRICAO_RASTREADO,
        X.CURRAL, X.QUANTIDADE_CABECAS, NVL(X.QTDE_MACHO, 0) QTDE_MACHO, NVL(X.QTDE_FEMEA, 0) QTDE_FEMEA,
@@ -640,7 +649,7 @@ SELECT X.ID_LOTE_ABATE, X.SEQUENCIA_LOTE, X.NUMERO_LOTE, X.RASTREADO, X.DESCRICA
  ORDER BY X.SEQUENCIA, X.NUMERO_LOTE
 /
 
--- ==== 50 ====
+-- ==== 51 ====
 -- binds: CODIGO_EMPRESA float, DATA_ABATE data
 SELECT X.SEQUENCIA_ABATE, X.NUMERO_LOTE, X.NUMERO_BRINCO, X.SIGLA, X.ID_REGISTRO_ABATE, X.ID_LOTE_ABATE
   FROM (SELECT R.SEQUENCIA_ABATE, LA.SEQUENCIA NUMERO_LOTE, R.NUMERO_BRINCO, D.SIGLA,
@@ -662,17 +671,17 @@ SELECT X.SEQUENCIA_ABATE, X.NUMERO_LOTE, X.NUMERO_BRINCO, X.SIGLA, X.ID_REGISTRO
  ORDER BY X.ID_REGISTRO_ABATE DESC
 /
 
--- ==== 51 ====
+-- ==== 52 ====
 -- binds: (none)
 SET ROLE ORBIS_USER IDENTIFIED BY "********"
 /
 
--- ==== 52 ====
+-- ==== 53 ====
 -- binds: ID_DADE texto
 Select 1 from orbis_pec.idade i where i.codigo_idade = :id_dade
 /
 
--- ==== 53 ====
+-- ==== 54 ====
 -- binds: CODIGO_EMPRESA float, CRACHA texto, DATA_ABATE data, IDADE_MESES inteiro, ID_DIA inteiro, ID_ESPECIE float, ID_IDADE float, ID_LINHA_ABATE float, ID_LOTE_ABATE float, ID_QUALIDADE float, ID_RACA inteiro, ID_RECEBIMENTO_GADO float, ID_REGISTRO_ABATE float, ID_TIPIFICACAO float, MANUAL inteiro, NUMERO_BRINCO texto, RESULTADO_CLASSIFICACAO texto, SEQUENCIA_ABATE float, SEXO texto, TAG_RFID texto
 begin
   INSERT INTO ORBIS_PEC.REGISTRO_ABATE
@@ -686,12 +695,12 @@ begin
 end;
 /
 
--- ==== 54 ====
+-- ==== 55 ====
 -- binds: CHAVE inteiro, DATAHORA texto, IDENTIFICADOR texto, ID_INTEGRACAO_RECURSO inteiro, JSON_ENVIO texto, JSON_RETORNO texto, MENSAGEM_RETORNO texto, SITUACAO texto
 begin orbis_mat.pkg_integracao_log.inserir_log_ecotrace(:id_integracao_recurso, :datahora, :identificador, :chave, :situacao, :json_envio, :json_retorno, :mensagem_retorno); end;
 /
 
--- ==== 55 ====
+-- ==== 56 ====
 -- binds: ID_REGISTRO_ABATE float, MOTIVO_DESCLASSIFICACAO texto, PONTO_CONTROLE texto, RESULTADO_CLASSIFICACAO texto
 declare
   v_id_registro_abate orbis_pec.historico_anomalia.id_registro_abate%type := :ID_REGISTRO_ABATE;
@@ -719,7 +728,7 @@ begin
 end;
 /
 
--- ==== 56 ====
+-- ==== 57 ====
 -- binds: CODIGO_EMPRESA float, DATA_ABATE data
 select * from orbis_pec.registro_abate
 where data_abate = :data_abate
@@ -729,18 +738,18 @@ and sequencia_abate = (select max(r.sequencia_abate) from orbis_pec.registro_aba
                        and r.codigo_empresa = :codigo_empresa)
 /
 
--- ==== 57 ====
+-- ==== 58 ====
 -- binds: ID_REGISTRO_ABATE float
 select * from orbis_pec.registro_abate where id_registro_abate = :id_registro_abate
 /
 
--- ==== 58 ====
+-- ==== 59 ====
 -- binds: CODIGO_EMPRESA inteiro, ID_ESPECIE_GADO inteiro
 select 1 from orbis_pec.classificacao_pesagem c
  where c.codigo_empresa = :codigo_empresa and c.id_especie_gado = :id_especie_gado
 /
 
--- ==== 59 ====
+-- ==== 60 ====
 -- binds: ESTACAO texto
 select B.RESOLUCAO_IMPRESSORA_ZEBRA
 from orbis_pcp.parametro_balanca b
@@ -748,38 +757,38 @@ where b.codigo_empresa = ORBIS.PKG_ORBIS.Get_Empresa
 and b.estacao = :estacao
 /
 
--- ==== 60 ====
+-- ==== 61 ====
 -- binds: ID_LAYOUT_EXP float
 select L.SQL, L.NOVO_LAYOUT from orbis_ven.layout_exp L where L.ID_LAYOUT_EXP = :ID_LAYOUT_EXP and L.ATIVO = 1
 /
 
--- ==== 61 ====
+-- ==== 62 ====
 -- binds: (none)
 select ORBIS.PKG_ORBIS.Get_Empresa EMPRESA from dual
 /
 
--- ==== 62 ====
+-- ==== 63 ====
 -- binds: (none)
 select id_integracao_api from orbis_mat.integracao_api where nome = 'ECOTRACE'
 /
 
--- ==== 63 ====
+-- ==== 64 ====
 -- binds: CODIGOEMPRESA inteiro, NOMEESTACAO texto
 select p.* from orbis_pcp.parametro_balanca p where estacao = :nomeEstacao and codigo_empresa = :codigoEmpresa
 /
 
--- ==== 64 ====
+-- ==== 65 ====
 -- binds: ID_ESPECIE_GADO inteiro
 select sexo sexo_genero from orbis_pec.especie_gado e where e.id_especie_gado = :id_especie_gado
 /
 
--- ==== 65 ====
+-- ==== 66 ====
 -- binds: CODIGO_EMPRESA float, ESTACAO texto
 select tipo_leitor from orbis_pcp.parametro_balanca
  where estacao = :ESTACAO and codigo_empresa = :CODIGO_EMPRESA
 /
 
--- ==== 66 ====
+-- ==== 67 ====
 -- binds: ID_LOTE_ABATE_1 float, ID_LOTE_ABATE_2 float, ID_REGISTRO_ABATE float
 select x.*
   from (select r.data_abate,

@@ -60,9 +60,38 @@ bool IntegracaoEcotraceConfigurada(Conexao &conexao)
     return !q.vazia();
 }
 
-void EnviarCorrelacionamentoEcotrace(Conexao &conexao, const DadosCorrelacionamento &dados)
+QString IdentificadorCorrelacionamento(Conexao &conexao, const Valor &idRegistroAbate)
+{
+    Consulta q(conexao);
+    q.setSql(QStringLiteral(
+        "SELECT R.SEQUENCIA_ABATE, R.NUMERO_BRINCO, R.DATA_ABATE, D.NUMERO_DIA, L.ID_ORDEM_COMPRA_GADO, L.SEQUENCIA\n"
+        "  FROM ORBIS_PEC.REGISTRO_ABATE R\n"
+        "  JOIN ORBIS_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE\n"
+        "  LEFT JOIN ORBIS_PEC.DIA D ON D.ID_DIA = R.ID_DIA\n"
+        " WHERE R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"));
+    q.setFloat(QStringLiteral("ID_REGISTRO_ABATE"), idRegistroAbate);
+    q.abrir();
+    const QString id = idRegistroAbate.comoTexto();
+    if (q.vazia())
+        return QStringLiteral("Registro %1").arg(id);
+    const Valor documento = q.campo(QStringLiteral("NUMERO_DIA"));
+    return QStringLiteral("Lote %1-%2 - Sequêncial %3 - Registro %4 - %5 - Abate %6")
+        .arg(q.campo(QStringLiteral("ID_ORDEM_COMPRA_GADO")).comoTexto(), q.campo(QStringLiteral("SEQUENCIA")).comoTexto(),
+             q.campo(QStringLiteral("SEQUENCIA_ABATE")).comoTexto(), id,
+             documento.isNull() ? QStringLiteral("Brinco ") + q.campo(QStringLiteral("NUMERO_BRINCO")).comoTexto()
+                                : QStringLiteral("DIA ") + documento.comoTexto(),
+             q.campo(QStringLiteral("DATA_ABATE")).comoData().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+QString EnvioCorrelacionamentoDesfeito()
+{
+    return QStringLiteral("Registro de abate desfeito após o envio do correlacionamento");
+}
+
+ResultadoCorrelacionamento EnviarCorrelacionamentoEcotrace(Conexao &conexao, const DadosCorrelacionamento &dados)
 {
     const int empresa = dados.codigoEmpresa;
+    ResultadoCorrelacionamento resultado;
 
     const TFMXAutenticacao acesso(conexao, empresa, QStringLiteral("ECOTRACE"), 0);
     const int porta = PortaServicoEcotrace(acesso.BASEURL);
@@ -70,6 +99,9 @@ void EnviarCorrelacionamentoEcotrace(Conexao &conexao, const DadosCorrelacioname
     TFMXEcoTrace cliente(acesso.HOST, porta);
     cliente.CodigoEmpresaAutenticacao = empresa;
     cliente.setSQLConexao(&conexao);
+    // Every row this step logs names what it was sent for.
+    resultado.identificador = IdentificadorCorrelacionamento(conexao, dados.idRegistroAbate);
+    cliente.Identificador = resultado.identificador;
 
     Consulta q(conexao);
     q.setSql(sqlCorrelacionamento());
@@ -84,7 +116,6 @@ void EnviarCorrelacionamentoEcotrace(Conexao &conexao, const DadosCorrelacioname
     // nulls and zeros would be accepted as a correlation. Nothing is sent;
     // one failure row says why, and the registration is committed.
     if (q.vazia()) {
-        cliente.Identificador = QStringLiteral("Registro de abate %1").arg(dados.idRegistroAbate.comoTexto());
         try {
             if (cliente.Recursos())
                 cliente.Recursos()->BuscarRecurso(QStringLiteral("EnviaCorrelacionamentoAbate"));
@@ -98,14 +129,37 @@ void EnviarCorrelacionamentoEcotrace(Conexao &conexao, const DadosCorrelacioname
                                "correlacionamento (espécie não cadastrada, ou ordem de compra sem propriedade rural "
                                "ou fornecedor).")
                     .arg(dados.idRegistroAbate.comoTexto(), dados.idLoteAbate.comoTexto())));
-        return;
+        return resultado;
     }
 
-    cliente.Identificador = QStringLiteral("Lote %1 - Sequêncial %2")
-                                .arg(q.campo(QStringLiteral("nr_lote_abate")).comoTexto())
-                                .arg(q.campo(QStringLiteral("nr_sequencial")).comoInteiro());
     ConjuntoConsulta linha(q);
-    cliente.EnviaCorrelacionamentoAbateEcotraceMETODO(&linha);
+    resultado.enviado = cliente.EnviaCorrelacionamentoAbateEcotraceMETODO(&linha);
+    return resultado;
+}
+
+void RegistrarCorrelacionamentoDesfeito(Conexao &conexao, const DadosCorrelacionamento &dados,
+                                        const QString &identificador, const QString &motivo)
+{
+    try {
+        TFMXEcoTrace cliente;
+        cliente.CodigoEmpresaAutenticacao = dados.codigoEmpresa;
+        cliente.setSQLConexao(&conexao);
+        cliente.Identificador = identificador;
+        try {
+            if (cliente.Recursos())
+                cliente.Recursos()->BuscarRecurso(QStringLiteral("EnviaCorrelacionamentoAbate"));
+        } catch (const std::exception &) {
+            // The row is logged without the resource's ids.
+        }
+        cliente.GravarLogIntegracao(
+            EnvioCorrelacionamentoDesfeito(),
+            TFMXEcoTrace::MontarJSONErro(
+                QStringLiteral("Registro de abate %1 desfeito (não gravado) depois que o ECOTRACE recebeu o "
+                               "correlacionamento: %2")
+                    .arg(dados.idRegistroAbate.comoTexto(), motivo)));
+    } catch (const std::exception &) {
+        // As the log itself: never interrupts the caller.
+    }
 }
 
 } // namespace rastro

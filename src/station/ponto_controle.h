@@ -407,6 +407,10 @@ public:
     // ==== Registration commit (ponto_controle_confirmacao.cpp) ======================
     // Sends the slaughter correlation of the registration just inserted.
     void EnviarCorrelacionamentoEcotrace();
+    // After a rollback: when the service had answered this attempt's
+    // correlation, the integration log gets a row saying the registration
+    // was rolled back, and why.
+    void RegistrarCorrelacionamentoDesfeito(const QString &motivo);
     // The preparation and the eleven checks of a confirmation: false when a
     // check stopped it (its message shown, its shortcut set and highlighted).
     bool ConferirConfirmacao();
@@ -485,6 +489,9 @@ private:
     // written): kept until an animal is registered or another ear tag is
     // read, which then names it on the message line as not registered.
     QString m_brincoNaoRegistrado;
+    // The log key of this attempt's correlation once the service answered
+    // it (empty otherwise, and after the commit).
+    QString m_correlacionamentoEnviado;
     // The last confirmation registered its animal and no other step ran
     // since: a confirmation asked again (F12 twice, "900000" read twice)
     // shows how that registration ended instead of asking for an ear tag.

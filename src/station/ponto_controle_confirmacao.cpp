@@ -349,6 +349,7 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
 {
     TRegistroAbate &r = RegistroAbate;
     m_recusaTransacao = RecusaTransacao::Nenhuma;
+    m_correlacionamentoEnviado.clear();
     try {
         // 4.
         m_conexao.desfazerTransacao();
@@ -387,6 +388,7 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
             ImprimirEtiqueta();
         // 13.
         m_conexao.confirmarTransacao();
+        m_correlacionamentoEnviado.clear();
         // 14. The next animal starts as read, not typed, until the operator
         // types into the ear-tag field.
         operacaoTela.brincoManual = 0;
@@ -404,6 +406,10 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
         } catch (const std::exception &) {
             // The connection reports the original failure below.
         }
+        // The service holds a correlation this rollback took back: the log
+        // says so, in a row of its own.
+        RegistrarCorrelacionamentoDesfeito(dynamic_cast<const AbortoSilencioso *>(&e) ? MsgCanceladoConfiguracao
+                                                                                     : mensagemDoErro(e));
         // The document registered by another station between the re-check
         // and the insert (the database's unique key refused it): a refusal,
         // as when the ear tag is read.
@@ -586,7 +592,21 @@ void TF_PontoControleRastreabilidade1::EnviarCorrelacionamentoEcotrace()
     dados.codigoEmpresa = int(Parametros.defaultCompany.comoInteiro());
     dados.idLoteAbate = RegistroAbate.idLoteAbate;
     dados.idRegistroAbate = RegistroAbate.idRegistroAbate;
-    rastro::EnviarCorrelacionamentoEcotrace(m_conexao, dados);
+    const ResultadoCorrelacionamento r = rastro::EnviarCorrelacionamentoEcotrace(m_conexao, dados);
+    if (r.enviado)
+        m_correlacionamentoEnviado = r.identificador;
+}
+
+void TF_PontoControleRastreabilidade1::RegistrarCorrelacionamentoDesfeito(const QString &motivo)
+{
+    if (m_correlacionamentoEnviado.isEmpty())
+        return;
+    DadosCorrelacionamento dados;
+    dados.codigoEmpresa = int(Parametros.defaultCompany.comoInteiro());
+    dados.idLoteAbate = RegistroAbate.idLoteAbate;
+    dados.idRegistroAbate = RegistroAbate.idRegistroAbate;
+    rastro::RegistrarCorrelacionamentoDesfeito(m_conexao, dados, m_correlacionamentoEnviado, motivo);
+    m_correlacionamentoEnviado.clear();
 }
 
 } // namespace rastro

@@ -152,7 +152,14 @@ TEST_F(CorrelacionamentoTeste, EnviaOCorpoExatoEConfirma)
     EXPECT_EQ(enviadas[0].corpo, corpoEsperado());
     const auto log = lerLog(banco.conexao());
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].identificador, QStringLiteral("Lote %1-%2 - Sequêncial %3").arg(idOrdem).arg(sequenciaLote).arg(sequencia));
+    // What it was sent for: lot, sequence, registration, document (the ear
+    // tag, none here) and slaughter date.
+    EXPECT_EQ(log[0].identificador, QStringLiteral("Lote %1-%2 - Sequêncial %3 - Registro %4 - Brinco  - Abate %5")
+                                        .arg(idOrdem)
+                                        .arg(sequenciaLote)
+                                        .arg(sequencia)
+                                        .arg(id)
+                                        .arg(dataAbate.toString(QStringLiteral("dd/MM/yyyy"))));
     EXPECT_EQ(log[0].situacao, QStringLiteral("Executada"));
     EXPECT_EQ(log[0].jsonEnvio.toUtf8(), enviadas[0].corpo);
 }
@@ -272,7 +279,12 @@ TEST_F(CorrelacionamentoTeste, SemLinhaDeCorrelacionamentoNadaEnviaERegistraOMot
     EXPECT_TRUE(correlacoes().isEmpty());
     const auto log = lerLog(banco.conexao());
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log.at(0).identificador, QStringLiteral("Registro de abate %1").arg(id));
+    EXPECT_EQ(log.at(0).identificador, QStringLiteral("Lote %1-%2 - Sequêncial %3 - Registro %4 - Brinco  - Abate %5")
+                                           .arg(idOrdem)
+                                           .arg(sequenciaLote)
+                                           .arg(sequencia)
+                                           .arg(id)
+                                           .arg(dataAbate.toString(QStringLiteral("dd/MM/yyyy"))));
     EXPECT_EQ(log.at(0).jsonEnvio, QStringLiteral("Problema com a geração do JSON em EnviaCorrelacionamentoAbateMETODO"));
     EXPECT_TRUE(log.at(0).jsonRetorno.contains(QStringLiteral("espécie não cadastrada"))) << log.at(0).jsonRetorno.toStdString();
     EXPECT_NE(log.at(0).situacao, QStringLiteral("Executada"));

@@ -7,6 +7,12 @@
 
 #include "servico_ecotrace.h"
 
+#include "ecotrace/correlacionamento.h"
+#include "ecotrace/reconciliacao.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -84,6 +90,71 @@ TEST_F(CorrelacionamentoEstacaoTeste, CorrelacaoSemLinhaNaoEnviaERegistraOMotivo
     const QString retorno = valor(QStringLiteral("SELECT JSON_RETORNO FROM ORBIS_MAT.INTEGRACAO_LOG")).comoTexto();
     EXPECT_TRUE(retorno.contains(QStringLiteral("não tem dados de correlacionamento"))) << retorno.toStdString();
     EXPECT_TRUE(retorno.contains(QStringLiteral("espécie não cadastrada"))) << retorno.toStdString();
+}
+
+// The service took the correlation, then the label printer failed and the
+// registration was rolled back (the operator moved on to the next animal):
+// the log says so in a row of its own, and the reconciliation of the day
+// lists that correlation as one without registration, beside a
+// registration committed without an accepted correlation.
+TEST_F(CorrelacionamentoEstacaoTeste, ImpressoraFalhaDepoisDaCorrelacaoEAReconciliacaoAcha)
+{
+    QTemporaryDir pasta;
+    QFile portas(pasta.filePath(QStringLiteral("printer-ports.ini")));
+    portas.open(QIODevice::WriteOnly);
+    portas.write("[tempos]\ntempoConexaoMs=1000\ntempoEscritaMs=1000\n");
+    portas.close();
+    qputenv("RASTRO_PRINTER_PORTS", portas.fileName().toUtf8());
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
+    const QString parada = QStringLiteral("tcp://127.0.0.1:%1").arg(livre.serverPort());
+    livre.close();
+    e().Parametros.metodoIdentificaAnimalAbate = Valor(QStringLiteral("E"));
+
+    // Every third label fails; the fourth animal has no species (nothing sent).
+    const QStringList brincos{QStringLiteral("BR8001"), QStringLiteral("BR8002"), QStringLiteral("BR8003"),
+                              QStringLiteral("BR8004")};
+    qint64 idDesfeito = 0;
+    for (int i = 0; i < brincos.size(); ++i) {
+        prepararAnimal(brincos[i]);
+        e().RegistroAbate.especie.idEspecieGado = i == 3 ? Valor() : Valor(1);
+        e().Parametros.portaImpressora = i == 2 ? parada : pasta.filePath(QStringLiteral("zebra.prn"));
+        e().btnConfirmaClick();
+        if (i == 2) {
+            EXPECT_TRUE(t().lblMensagemTecnica.caption.contains(QStringLiteral("Problemas ao abrir a porta")))
+                << t().lblMensagemTecnica.caption.toStdString();
+            idDesfeito = e().RegistroAbate.idRegistroAbate.comoInteiro();
+        } else {
+            EXPECT_EQ(t().lblMensagem.caption, QStringLiteral("CONFIRMADO!")) << t().lblMensagemTecnica.caption.toStdString();
+        }
+    }
+    qunsetenv("RASTRO_PRINTER_PORTS");
+    EXPECT_EQ(registrosDoBrinco(QStringLiteral("BR8003")), 0);
+    EXPECT_EQ(correlacoes().size(), 3);
+
+    // The rollback's own row, under the correlation's key.
+    Consulta q(conexao());
+    q.setSql(QStringLiteral("SELECT IDENTIFICADOR, MENSAGEM_RETORNO FROM ORBIS_MAT.INTEGRACAO_LOG WHERE JSON_ENVIO = :E"));
+    q.setTexto(QStringLiteral("E"), Valor(EnvioCorrelacionamentoDesfeito()));
+    q.abrir();
+    ASSERT_EQ(q.quantidade(), 1);
+    EXPECT_TRUE(q.campo(0).comoTexto().contains(QStringLiteral(" - Registro %1 - Brinco BR8003 - ").arg(idDesfeito)))
+        << q.campo(0).comoTexto().toStdString();
+    EXPECT_TRUE(q.campo(1).comoTexto().contains(QStringLiteral("Problemas ao abrir a porta"))) << q.campo(1).comoTexto().toStdString();
+
+    const ReconciliacaoCorrelacionamentos r = ReconciliarCorrelacionamentos(conexao(), banco->dataAbate(), 1);
+    EXPECT_EQ(r.registros, 3);
+    EXPECT_EQ(r.correlacionamentosAceitos, 3);
+    ASSERT_EQ(r.semRegistro.size(), 1u) << r.texto().toStdString();
+    EXPECT_EQ(r.semRegistro[0].idRegistroAbate, idDesfeito);
+    EXPECT_TRUE(r.semRegistro[0].desfeito);
+    EXPECT_TRUE(r.semRegistro[0].identificador.startsWith(QStringLiteral("Lote "))) << r.semRegistro[0].identificador.toStdString();
+    ASSERT_EQ(r.semCorrelacionamento.size(), 1u) << r.texto().toStdString();
+    EXPECT_EQ(r.semCorrelacionamento[0].idRegistroAbate, idDoBrinco(QStringLiteral("BR8004")));
+    EXPECT_EQ(r.semCorrelacionamento[0].situacao, QStringLiteral("Falha na Execução"));
+    EXPECT_FALSE(r.consistente());
+    // Another company's view holds none of them.
+    EXPECT_TRUE(ReconciliarCorrelacionamentos(conexao(), banco->dataAbate(), 2).consistente());
 }
 
 struct CasoFalhaEcotrace {

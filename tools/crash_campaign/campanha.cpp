@@ -183,7 +183,7 @@ private:
     // Runs the station; kills it `atraso` ns after the (pular+1)-th marker
     // of the phase (or after its start), when a phase is given.
     Execucao rodar(const ParametrosConexao &p, std::optional<Fase> fase, int pular, qint64 atraso);
-    QStringList verificarCampanha(const QString &momento, bool final);
+    QStringList verificarCampanha(const QString &momento, bool final, int mortes);
     qint64 sortear(qint64 maximo) { return std::uniform_int_distribution<qint64>(0, std::max<qint64>(0, maximo))(m_aleatorio); }
 
     OpcoesCampanha m_o;
@@ -291,7 +291,7 @@ Execucao Campanha::rodar(const ParametrosConexao &p, std::optional<Fase> fase, i
     return r;
 }
 
-QStringList Campanha::verificarCampanha(const QString &momento, bool final)
+QStringList Campanha::verificarCampanha(const QString &momento, bool final, int mortes)
 {
     QStringList novas;
     try {
@@ -301,7 +301,7 @@ QStringList Campanha::verificarCampanha(const QString &momento, bool final)
             for (const QString &p : verificarArquivos(c, m_pastaCampanha))
                 novas << QStringLiteral("%1: integridade: %2").arg(momento, p);
         const Estado e = lerEstado(c, m_data, m_logBase);
-        novas << m_verificador->verificar(e, momento, final);
+        novas << m_verificador->verificar(e, momento, final, mortes);
     } catch (const std::exception &x) {
         novas << QStringLiteral("%1: o banco não abre: %2").arg(momento, QString::fromUtf8(x.what()));
     }
@@ -421,7 +421,7 @@ int Campanha::executar()
         for (const QString &i : std::as_const(identificadores))
             conhecidos.insert(i);
         for (const LinhaLog &l : referencia.logs)
-            doLog.insert(l.identificador);
+            doLog.insert(l.chave);
         if (!doLog.isEmpty() && !conhecidos.contains(doLog)) {
             if (doLog.size() != 1) {
                 std::fprintf(stderr, "O log de integração da execução sem quedas não corresponde aos registros: %s\n",
@@ -480,7 +480,7 @@ int Campanha::executar()
             ++falhas;
             anomalias << QStringLiteral("%1: a estação falhou (código %2): %3").arg(momento).arg(r.codigo).arg(r.erro);
         }
-        const QStringList novas = verificarCampanha(momento, false);
+        const QStringList novas = verificarCampanha(momento, false, mortes);
         anomalias << novas;
         if (m_o.detalhes || !novas.isEmpty() || k % 50 == 0)
             std::fprintf(stderr, "%s: %s\n", qPrintable(momento),
@@ -494,7 +494,7 @@ int Campanha::executar()
         ++falhas;
         anomalias << QStringLiteral("execução final: a estação falhou (código %1): %2").arg(fim.codigo).arg(fim.erro);
     }
-    anomalias << verificarCampanha(QStringLiteral("ao fim"), true);
+    anomalias << verificarCampanha(QStringLiteral("ao fim"), true, mortes);
 
     qint64 registros = 0;
     {

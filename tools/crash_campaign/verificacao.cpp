@@ -3,6 +3,7 @@
 #include "banco_enterprise.h"
 #include "db/consulta.h"
 #include "db/erro.h"
+#include "ecotrace/correlacionamento.h"
 #include "frame/global_library.h"
 
 #include <QDir>
@@ -146,23 +147,12 @@ Estado lerEstado(Conexao &c, const QDate &data, qint64 logBase)
             l.inteira = !q.campo(1).isNull() && !q.campo(2).isNull() && !q.campo(3).isNull() && !q.campo(4).isNull();
             e.logs.push_back(l);
         }
-        // A correlation whose statement found no row (an order without
-        // supplier or property) is logged under its registration's id, which
-        // differs from run to run: it counts under the identifier the
-        // registration's correlation would have had.
-        static const QRegularExpression semLinha(QStringLiteral("^Registro de abate (\\d+)$"));
-        for (LinhaLog &l : e.logs) {
-            const QRegularExpressionMatch m = semLinha.match(l.identificador);
-            if (!m.hasMatch())
-                continue;
-            const qint64 id = m.captured(1).toLongLong();
-            for (const Registro &r : e.registros)
-                if (r.id == id) {
-                    l.identificador = identificadorCorrelacao(c, r);
-                    break;
-                }
-        }
+        for (LinhaLog &l : e.logs)
+            l.chave = chaveCorrelacao(l.identificador);
     }
+    for (Registro &r : e.registros)
+        r.identificador = IdentificadorCorrelacionamento(c, Valor(double(r.id)));
+    e.reconciliacao = ReconciliarCorrelacionamentos(c, data, 1);
     e.maiorRegistro = inteiro(c, QStringLiteral("SELECT NVL(MAX(ID_REGISTRO_ABATE), 0) FROM ORBIS_PEC.REGISTRO_ABATE"));
     e.maiorHistorico =
         inteiro(c, QStringLiteral("SELECT NVL(MAX(ID_HISTORICO_ANOMALIA), 0) FROM ORBIS_PEC.HISTORICO_ANOMALIA"));
@@ -212,21 +202,16 @@ QStringList verificarArquivos(Conexao &c, const QString &pasta)
     return problemas;
 }
 
+QString chaveCorrelacao(const QString &identificador)
+{
+    static const QRegularExpression registro(QStringLiteral(" - Registro \\d+ - "));
+    QString chave = identificador;
+    return chave.replace(registro, QStringLiteral(" - "));
+}
+
 QString identificadorCorrelacao(Conexao &c, const Registro &r)
 {
-    // As the correlation's statement builds it: the lot's purchase order and
-    // its sequence, and the slaughter sequence.
-    Consulta q(c);
-    q.setSql(QStringLiteral("SELECT L.ID_ORDEM_COMPRA_GADO, L.SEQUENCIA FROM ORBIS_PEC.LOTE_ABATE L "
-                            "WHERE L.ID_LOTE_ABATE = :L"));
-    q.setFloat(QStringLiteral("L"), Valor(r.lote));
-    q.abrir();
-    if (q.vazia())
-        return QString();
-    return QStringLiteral("Lote %1-%2 - Sequêncial %3")
-        .arg(q.campo(0).comoInteiro())
-        .arg(q.campo(1).comoInteiro())
-        .arg(r.sequencia);
+    return chaveCorrelacao(IdentificadorCorrelacionamento(c, Valor(double(r.id))));
 }
 
 Verificador::Verificador(const Estado &referencia, const QHash<QString, QString> &identificadores, bool logAutonomo)
@@ -235,7 +220,7 @@ Verificador::Verificador(const Estado &referencia, const QHash<QString, QString>
     for (const Registro &r : m_ref.registros)
         m_refPorDocumento[r.documento] = &r;
     for (const LinhaLog &l : m_ref.logs)
-        ++m_logsReferencia[l.identificador + u'|' + l.situacao];
+        ++m_logsReferencia[l.chave + u'|' + l.situacao];
 }
 
 void Verificador::anomalia(const QString &momento, const QString &texto)
@@ -243,7 +228,7 @@ void Verificador::anomalia(const QString &momento, const QString &texto)
     m_anomalias << QStringLiteral("%1: %2").arg(momento, texto);
 }
 
-QStringList Verificador::verificar(const Estado &e, const QString &momento, bool final)
+QStringList Verificador::verificar(const Estado &e, const QString &momento, bool final, int mortes)
 {
     const qsizetype antes = m_anomalias.size();
 
@@ -318,7 +303,7 @@ QStringList Verificador::verificar(const Estado &e, const QString &momento, bool
     for (const LinhaLog &l : e.logs) {
         if (!l.inteira)
             anomalia(momento, QStringLiteral("linha %1 do log de integração incompleta").arg(l.id));
-        ++logs[l.identificador + u'|' + l.situacao];
+        ++logs[l.chave + u'|' + l.situacao];
     }
     QHash<QString, int> feitosPorIdentificador, refPorIdentificador;
     for (const Registro &r : e.registros)
@@ -340,6 +325,59 @@ QStringList Verificador::verificar(const Estado &e, const QString &momento, bool
         if (achadas < esperadas || (!m_logAutonomo && achadas > esperadas))
             anomalia(momento, QStringLiteral("log de integração \"%1\": %2 linhas, esperadas %3").arg(chave).arg(achadas).arg(esperadas));
     }
+
+    // Every correlation's rows say what it was sent for (lot, sequence,
+    // registration, document, date), and every committed registration has
+    // its accepted correlation under its own key.
+    static const QRegularExpression completo(
+        QStringLiteral("^Lote \\d+-\\d+ - Sequêncial \\d+ - Registro \\d+ - (DIA|Brinco) .+ - Abate \\d\\d/\\d\\d/\\d{4}$"));
+    QSet<QString> aceitos;
+    for (const LinhaLog &l : e.logs) {
+        if (l.identificador.startsWith(QLatin1String("Lote ")) && !completo.match(l.identificador).hasMatch())
+            anomalia(momento, QStringLiteral("linha %1 do log de integração não diz para que registro o correlacionamento "
+                                             "foi enviado: \"%2\"").arg(l.id).arg(l.identificador));
+        if (l.situacao == QLatin1String("Executada"))
+            aceitos.insert(l.identificador);
+    }
+    // (Those whose correlation the run without kills could send: a lot whose
+    // order has no supplier or property sends none.)
+    QSet<QString> aceitosRef, documentosAceitosRef;
+    for (const LinhaLog &l : m_ref.logs)
+        if (l.situacao == QLatin1String("Executada"))
+            aceitosRef.insert(l.identificador);
+    for (const Registro &r : m_ref.registros)
+        if (aceitosRef.contains(r.identificador))
+            documentosAceitosRef.insert(r.documento);
+    for (const Registro &r : e.registros)
+        if (documentosAceitosRef.contains(r.documento) && !aceitos.contains(r.identificador))
+            anomalia(momento, QStringLiteral("registro %1 (documento %2) sem correlacionamento aceito sob \"%3\"")
+                                  .arg(r.id).arg(r.documento, r.identificador));
+
+    // The reconciliation agrees: no registration without its correlation
+    // but those the run without kills had, and no more correlations without
+    // a registration than kills (a kill between the service's answer and the
+    // commit), none of them for a registration ever committed.
+    QSet<QString> semCorrelacaoRef; // documents
+    for (const auto &s : m_ref.reconciliacao.semCorrelacionamento)
+        for (const Registro &r : m_ref.registros)
+            if (r.id == s.idRegistroAbate)
+                semCorrelacaoRef.insert(r.documento);
+    for (const auto &s : e.reconciliacao.semCorrelacionamento) {
+        QString documento;
+        for (const Registro &r : e.registros)
+            if (r.id == s.idRegistroAbate)
+                documento = r.documento;
+        if (!semCorrelacaoRef.contains(documento))
+            anomalia(momento, QStringLiteral("reconciliação: registro sem correlacionamento aceito: %1 (%2)")
+                                  .arg(s.identificador, s.situacao.isEmpty() ? QStringLiteral("nada no log") : s.situacao));
+    }
+    if (qsizetype(e.reconciliacao.semRegistro.size()) > mortes)
+        anomalia(momento, QStringLiteral("reconciliação: %1 correlacionamentos aceitos sem registro, com %2 quedas")
+                              .arg(e.reconciliacao.semRegistro.size()).arg(mortes));
+    for (const auto &s : e.reconciliacao.semRegistro)
+        if (m_idsVistos.count(s.idRegistroAbate))
+            anomalia(momento, QStringLiteral("reconciliação: o registro %1 foi confirmado e agora falta (%2)")
+                                  .arg(s.idRegistroAbate).arg(s.identificador));
     return m_anomalias.mid(antes);
 }
 

@@ -4,6 +4,7 @@
 // (statements on the station's own connection kind, PRAGMA integrity_check
 // on every file), never from the layout of the files.
 #include "db/conexao.h"
+#include "ecotrace/reconciliacao.h"
 
 #include <QDate>
 #include <QHash>
@@ -22,12 +23,14 @@ struct Registro {
     QStringList historico; // its anomaly-history rows (without their ids), sorted
     qint64 lote = 0;
     qint64 sequencia = 0;
+    QString identificador; // the key its correlation's log rows must carry
 };
 
 // One integration-log row written since the campaign began.
 struct LinhaLog {
     qint64 id = 0;
-    QString identificador;
+    QString identificador; // as logged
+    QString chave;         // the identifier without the registration id: the same in every run
     QString situacao;
     bool inteira = false; // identifier, state, message sent and date present
 };
@@ -35,6 +38,8 @@ struct LinhaLog {
 struct Estado {
     std::vector<Registro> registros; // in slaughter-sequence order
     std::vector<LinhaLog> logs;
+    // The slaughter day's correlations against its registrations (company 1).
+    ReconciliacaoCorrelacionamentos reconciliacao;
     std::map<qint64, QString> historicos; // every history row of the day's registrations: id -> row
     QStringList historicoOrfao;      // history rows whose registration is missing
     QStringList sequenciasRepetidas; // date/company/sequence present more than once
@@ -59,8 +64,10 @@ qint64 maiorIdLog(Conexao &c);
 // one line per problem.
 QStringList verificarArquivos(Conexao &c, const QString &pasta);
 
-// The identifier the correlation's log rows carry for a registration.
+// The identifier the correlation's log rows carry for a registration,
+// without its registration id (chaveCorrelacao): the same in every run.
 QString identificadorCorrelacao(Conexao &c, const Registro &r);
+QString chaveCorrelacao(const QString &identificador);
 
 // Checks each state read during the campaign against the run without
 // kills and against what earlier checks saw.
@@ -72,7 +79,9 @@ public:
     Verificador(const Estado &referencia, const QHash<QString, QString> &identificadores, bool logAutonomo);
 
     // Checks one state; returns the anomalies found (also kept in anomalias()).
-    QStringList verificar(const Estado &e, const QString &momento, bool final);
+    // `mortes`: the kills so far (each may leave one correlation the service
+    // took for a registration that was never committed).
+    QStringList verificar(const Estado &e, const QString &momento, bool final, int mortes = 0);
 
     const QStringList &anomalias() const { return m_anomalias; }
 

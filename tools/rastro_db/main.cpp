@@ -6,13 +6,20 @@
 //   rastro-db create-postgres <host:port/database> [--user NAME] [--login NAME]... (same options)
 //   rastro-db tags <path> [--company N] [--count N]
 //     Prints the demo day's lots of a company with ear tags not yet registered, to try at the station.
+//   rastro-db reconcile <path> --date YYYY-MM-DD [--company N]
+//   rastro-db reconcile-postgres <host:port/database> --date YYYY-MM-DD [--company N] [--user NAME]
+//     Lists the slaughter date's ECOTRACE correlations accepted for registrations that do not exist
+//     and the registrations committed without an accepted correlation (exit 3 when there are any).
 //     The PostgreSQL password comes from PGPASSWORD or ~/.pgpass (libpq), never the command line.
 #include "banco_enterprise.h"
 #include "banco_postgres.h"
+#include "rotinas_sqlite.h"
 #include "db/conexao.h"
 #include "db/configuracao.h"
 #include "db/consulta.h"
 #include "db/erro.h"
+#include "ecotrace/reconciliacao.h"
+#include "frame/global_library.h"
 #include "rastro_versao.h"
 
 #include <QCommandLineParser>
@@ -23,6 +30,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QTextStream>
+#include <optional>
 
 namespace {
 
@@ -101,6 +109,27 @@ int listarBrincos(const QString &caminho, int empresa, int quantidade, QTextStre
     return 0;
 }
 
+// The reconciliation of a slaughter date's correlations, on the station's
+// kind of connection (role enabled, session company set).
+int reconciliar(const rastro::ParametrosConexao &p, const QDate &data, std::optional<int> empresa, QTextStream &out,
+                QTextStream &err)
+{
+    if (p.driver == rastro::Driver::Sqlite && !QFileInfo::exists(p.banco)) {
+        err << "Banco não encontrado: " << p.banco << Qt::endl;
+        return 1;
+    }
+    if (p.driver == rastro::Driver::Sqlite)
+        rastro::instalarRotinasEnterpriseSqlite();
+    rastro::Conexao c;
+    const QString companhia = QString::number(empresa.value_or(1));
+    c.aposConectar = [companhia](rastro::Conexao &k) { rastro::ConfigurarSessao(k, companhia); };
+    c.abrir(p);
+    const rastro::ReconciliacaoCorrelacionamentos r = rastro::ReconciliarCorrelacionamentos(c, data, empresa);
+    out << r.texto();
+    out.flush();
+    return r.consistente() ? 0 : 3;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -119,7 +148,8 @@ int main(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("caminho"), QStringLiteral("Arquivo principal do banco (ex.: demo.db)."));
     const QCommandLineOption documentos(QStringLiteral("documents"), QStringLiteral("Quantidade de documentos D.I.A."),
                                         QStringLiteral("N"), QStringLiteral("3000"));
-    const QCommandLineOption data(QStringLiteral("date"), QStringLiteral("Data de abate da demonstração (padrão: hoje)."),
+    const QCommandLineOption data(QStringLiteral("date"),
+                                  QStringLiteral("Data de abate da demonstração (padrão: hoje); reconcile: a data reconciliada."),
                                   QStringLiteral("AAAA-MM-DD"));
     const QCommandLineOption semente(QStringLiteral("seed"), QStringLiteral("Semente do gerador."), QStringLiteral("N"));
     const QCommandLineOption estacao(QStringLiteral("station"),
@@ -134,7 +164,8 @@ int main(int argc, char **argv)
     const QCommandLineOption login(QStringLiteral("login"),
                                    QStringLiteral("PostgreSQL: login de estação que poderá habilitar o papel ORBIS_USER (repetível)."),
                                    QStringLiteral("NOME"));
-    const QCommandLineOption empresaOpt(QStringLiteral("company"), QStringLiteral("tags: empresa (padrão 1)."),
+    const QCommandLineOption empresaOpt(QStringLiteral("company"),
+                                        QStringLiteral("tags: empresa (padrão 1); reconcile: só esta empresa."),
                                         QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption quantidadeOpt(QStringLiteral("count"), QStringLiteral("tags: brincos por lote (padrão 5)."),
                                            QStringLiteral("N"), QStringLiteral("5"));
@@ -158,11 +189,46 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    if (args.size() == 2
+        && (args[0] == QLatin1String("reconcile") || args[0] == QLatin1String("reconcile-postgres"))) {
+        const QDate dia = QDate::fromString(parser.value(data), Qt::ISODate);
+        if (!parser.isSet(data) || !dia.isValid()) {
+            err << "Informe a data de abate: --date AAAA-MM-DD" << Qt::endl;
+            return 2;
+        }
+        std::optional<int> empresa;
+        if (parser.isSet(empresaOpt)) {
+            bool okEmpresa = false;
+            empresa = parser.value(empresaOpt).toInt(&okEmpresa);
+            if (!okEmpresa) {
+                err << "Empresa inválida: " << parser.value(empresaOpt) << Qt::endl;
+                return 2;
+            }
+        }
+        rastro::ParametrosConexao p;
+        p.banco = args[1];
+        if (args[0] == QLatin1String("reconcile")) {
+            p.driver = rastro::Driver::Sqlite;
+            p.usuario = QStringLiteral("rastro");
+        } else {
+            p.driver = rastro::Driver::Postgres;
+            p.usuario = parser.value(usuario);
+        }
+        try {
+            return reconciliar(p, dia, empresa, out, err);
+        } catch (const rastro::Erro &e) {
+            err << e.mensagem() << Qt::endl;
+            return 1;
+        }
+    }
     const bool postgres = args.size() == 2 && args[0] == QLatin1String("create-postgres");
     if (args.size() != 2 || (args[0] != QLatin1String("create") && !postgres)) {
         err << "Uso: rastro-db create <caminho> [--documents N] [--date AAAA-MM-DD] [--force]" << Qt::endl;
         err << "     rastro-db create-postgres <servidor:porta/banco> [--user NOME] [--login NOME]..." << Qt::endl;
         err << "     rastro-db tags <caminho> [--company N] [--count N]" << Qt::endl;
+        err << "     rastro-db reconcile <caminho> --date AAAA-MM-DD [--company N]" << Qt::endl;
+        err << "     rastro-db reconcile-postgres <servidor:porta/banco> --date AAAA-MM-DD [--company N] [--user NOME]"
+            << Qt::endl;
         return 2;
     }
 
