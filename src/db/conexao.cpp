@@ -21,17 +21,6 @@ namespace rastro {
 namespace {
 QAtomicInt g_contador;
 
-QString textoErro(const QSqlError &e, Driver d)
-{
-    if (d == Driver::Postgres && !e.databaseText().trimmed().isEmpty())
-        return limparMensagemPostgres(e.databaseText());
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty())
-        t = e.driverText().trimmed();
-    if (t.isEmpty())
-        t = e.text().trimmed();
-    return t;
-}
 // Every file of the embedded database in WAL mode, fully synchronised: a
 // commit is one append to each written file's log and one fsync of it, with
 // no journal files and no super-journal; readers never block the writer.

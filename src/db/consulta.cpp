@@ -20,18 +20,6 @@ namespace rastro {
 
 namespace {
 
-QString textoErro(const QSqlError &e)
-{
-    if (e.driverText().contains(QLatin1String("QPSQL")) && !e.databaseText().trimmed().isEmpty())
-        return limparMensagemPostgres(e.databaseText());
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty())
-        t = e.driverText().trimmed();
-    if (t.isEmpty())
-        t = e.text().trimmed();
-    return t;
-}
-
 const char *nomeTipo(TipoParametro t)
 {
     switch (t) {
@@ -254,7 +242,7 @@ bool Consulta::preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos, b
         if (!q.prepare(*sqlFinal)) {
             if (m_conexao.driver() == Driver::Postgres)
                 return false;
-            throw ErroBanco(textoErro(q.lastError()));
+            throw ErroBanco(textoErro(q.lastError(), m_conexao.driver()));
         }
     }
     const Driver drv = m_conexao.driver();
@@ -342,7 +330,7 @@ void Consulta::rodar(const std::function<void(QSqlQuery &)> &depois)
             try {
                 preparar(*guardado, &sql, false, compilada);
                 if (!guardado->exec())
-                    throw ErroBanco(textoErro(guardado->lastError()));
+                    throw ErroBanco(textoErro(guardado->lastError(), m_conexao.driver()));
                 depois(*guardado);
             } catch (...) {
                 guardado->finish();
@@ -360,7 +348,7 @@ void Consulta::rodar(const std::function<void(QSqlQuery &)> &depois)
             m_conexao.atualizarEsquema();
         preparar(q, &sql, false);
         if (!q.exec())
-            throw ErroBanco(textoErro(q.lastError()));
+            throw ErroBanco(textoErro(q.lastError(), m_conexao.driver()));
         depois(q);
         return;
     }
@@ -370,7 +358,7 @@ void Consulta::rodar(const std::function<void(QSqlQuery &)> &depois)
     QSqlQuery controle(m_conexao.banco());
     auto comandoControle = [&](const char *c) {
         if (!controle.exec(QLatin1String(c)))
-            throw ErroBanco(textoErro(controle.lastError()));
+            throw ErroBanco(textoErro(controle.lastError(), m_conexao.driver()));
     };
     if (pontoSalvo)
         comandoControle("SAVEPOINT rastro_comando");
@@ -382,12 +370,12 @@ void Consulta::rodar(const std::function<void(QSqlQuery &)> &depois)
             static const QStringList tipoIndeterminado = {QStringLiteral("42P18"), QStringLiteral("42725"),
                                                           QStringLiteral("42883"), QStringLiteral("42804")};
             if (!tipoIndeterminado.contains(q.lastError().nativeErrorCode()))
-                throw ErroBanco(textoErro(q.lastError()));
+                throw ErroBanco(textoErro(q.lastError(), m_conexao.driver()));
             if (pontoSalvo)
                 comandoControle("ROLLBACK TO SAVEPOINT rastro_comando");
             q = QSqlQuery(m_conexao.banco());
             if (!preparar(q, &sql, true) || !q.exec())
-                throw ErroBanco(textoErro(q.lastError()));
+                throw ErroBanco(textoErro(q.lastError(), m_conexao.driver()));
         }
         depois(q);
         if (pontoSalvo)
@@ -474,7 +462,7 @@ void Consulta::lerLinhas(QSqlQuery &q)
         m_linhas.push_back(std::move(linha));
     }
     if (q.lastError().isValid())
-        throw ErroBanco(textoErro(q.lastError()));
+        throw ErroBanco(textoErro(q.lastError(), m_conexao.driver()));
     // Without precision from the driver, the values tell the type.
     for (int i = 0; i < n; ++i) {
         if (temPrecisao[i])

@@ -46,6 +46,20 @@ QString limparMensagemPostgres(const QString &texto)
     return primeira.isEmpty() ? texto.trimmed() : primeira;
 }
 
+QString textoErro(const QSqlError &e, Driver d)
+{
+    const QString banco = e.databaseText().trimmed();
+    const bool postgres = d == Driver::Postgres || e.driverText().contains(QLatin1String("QPSQL"));
+    if (postgres && !banco.isEmpty())
+        return limparMensagemPostgres(e.databaseText());
+    QString t = banco;
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
 QString codigoEstadoPostgres(const QString &texto)
 {
     static const QRegularExpression estado(QStringLiteral("\\(([0-9A-Z]{5})\\)\\s*$"));

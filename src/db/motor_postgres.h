@@ -4,9 +4,12 @@
 // every connection and the error texts of the server.
 #include <QString>
 
+class QSqlError;
+
 namespace rastro {
 
 class Conexao;
+enum class Driver;
 
 // Schema of the engine functions; searched before pg_catalog.
 inline constexpr const char *esquemaFuncoesPostgres = "rastro";
@@ -29,6 +32,12 @@ bool possuiFuncoesOraclePostgres(Conexao &c);
 // The server's message without the severity prefix, the SQLSTATE and the
 // CONTEXT/LINE lines ("ERROR:  ORA-01979: ...\nCONTEXT: ..." -> "ORA-01979: ...").
 QString limparMensagemPostgres(const QString &texto);
+
+// The text of a driver error the operator is shown: the server's message
+// (cleaned as above when it comes from PostgreSQL: a connection on that
+// driver, or an error the QPSQL driver raised), else the driver's text, else
+// the error's whole text.
+QString textoErro(const QSqlError &e, Driver d);
 
 // The SQLSTATE at the end of a driver message ("... (23505)"), or empty.
 QString codigoEstadoPostgres(const QString &texto);

@@ -65,17 +65,6 @@ QString semBarraFinal(QString url)
     return url;
 }
 
-QString textoSemAspas(const QJsonValue &v)
-{
-    if (v.isNull() || v.isUndefined())
-        return QStringLiteral("null");
-    if (v.isString())
-        return v.toString();
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString::number(v.toDouble(), 'g', 17);
-}
-
 } // namespace
 
 TFMXEcoTrace::TFMXEcoTrace(const QString &, int) {}

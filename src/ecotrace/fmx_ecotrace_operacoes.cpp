@@ -31,17 +31,6 @@ QString naoGerouJson(const QString &operacao)
            + QStringLiteral(".\",\"success\":false}");
 }
 
-QString textoSemAspas(const QJsonValue &v)
-{
-    if (v.isNull() || v.isUndefined())
-        return QStringLiteral("null");
-    if (v.isString())
-        return v.toString();
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString::number(v.toDouble(), 'g', 17);
-}
-
 // A value cannot add parameters of its own to a query string: everything
 // but letters, digits and - . _ ~ is percent-encoded (dates, numbers and
 // lot keys such as 123-1 go out unchanged).

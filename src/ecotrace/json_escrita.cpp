@@ -1,5 +1,6 @@
 #include "json_escrita.h"
 
+#include <QJsonValue>
 #include <cmath>
 
 namespace rastro {
@@ -136,6 +137,17 @@ QString ObjetoJson::json() const
 QString montarArrayJson(const QStringList &itens)
 {
     return QLatin1Char('[') + itens.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QString textoSemAspas(const QJsonValue &v)
+{
+    if (v.isNull() || v.isUndefined())
+        return QStringLiteral("null");
+    if (v.isString())
+        return v.toString();
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString::number(v.toDouble(), 'g', 17);
 }
 
 } // namespace rastro

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QJsonValue;
+
 namespace rastro {
 
 // The text between the quotation marks of a JSON string.
@@ -39,6 +41,11 @@ private:
     ObjetoJson &membro(const QString &nome, const QString &valorJson);
     QStringList m_membros;
 };
+
+// A value read from a service's answer as plain text: a string without its
+// quotation marks, null (or absent) as "null", booleans as "true"/"false",
+// numbers with up to 17 significant digits.
+QString textoSemAspas(const QJsonValue &v);
 
 // An array of values already written as JSON text.
 QString montarArrayJson(const QStringList &itens);
