@@ -119,15 +119,6 @@ const QString SqlAuxiliarUpdPortavel = QStringLiteral(
     "                      AND H.MOTIVO_DESCLASSIFICACAO = :MOTIVO_DESCLASSIFICACAO\n"
     "                      AND H.PONTO_CONTROLE = NVL(:PONTO_CONTROLE, 'CAL'))");
 
-const QString SqlMotivoDesclassifica = QStringLiteral(
-    "SELECT DM.DESCLASSIFICA\n"
-    "  FROM ORBIS_PEC.DESTINO_ABATE_MOTIVO DM, ORBIS_PEC.DESTINO_ABATE D, ORBIS_PEC.MOTIVO_DESCLASSIFICACAO M\n"
-    " WHERE DM.MOTIVO_DESCLASSIFICACAO = :SIGLA_MOTIVO\n"
-    "   AND D.SIGLA = :SIGLA_DESTINO\n"
-    "   AND M.SIGLA = DM.MOTIVO_DESCLASSIFICACAO\n"
-    "   AND NVL(M.ATIVO, 1) = 1\n"
-    "   AND D.ID_DESTINO_ABATE = DM.ID_DESTINO_ABATE");
-
 QString mensagemDoErro(const std::exception &e)
 {
     if (const auto *erro = dynamic_cast<const Erro *>(&e))
@@ -495,22 +486,6 @@ void TF_PontoControleRastreabilidade1::VincularRegistroAbate()
 bool TF_PontoControleRastreabilidade1::BrincoReal() const
 {
     return !SiglaRastreabilidade.ehPseudoBrinco(RegistroAbate.numeroBrinco.comoTexto());
-}
-
-Valor TF_PontoControleRastreabilidade1::DesclassificaMotivoDestino(const QString &siglaMotivo)
-{
-    Consulta &q = Q_MotivoDesclassifica;
-    q.fechar();
-    if (q.sql().trimmed().isEmpty())
-        q.setSql(SqlMotivoDesclassifica);
-    q.setTexto(QStringLiteral("SIGLA_DESTINO"), RegistroAbate.destino.siglaDestinoAbate);
-    q.setTexto(QStringLiteral("SIGLA_MOTIVO"), Valor(siglaMotivo));
-    q.abrir();
-    if (q.vazia())
-        return Valor();
-    q.primeiro();
-    const Valor v = q.campo(QStringLiteral("DESCLASSIFICA"));
-    return v.isNull() ? Valor(0) : v;
 }
 
 void TF_PontoControleRastreabilidade1::InserirHistoricoAnomalia(const QString &resultado, const QString &motivo,

@@ -236,6 +236,21 @@ void TF_PontoControleRastreabilidade1::CarregarRegrasDestino()
     a.formaClassificacao = a.DIA.validar ? QStringLiteral("DIA") : QStringLiteral("GTA");
 }
 
+Valor TF_PontoControleRastreabilidade1::DesclassificaMotivoDestino(const QString &siglaMotivo)
+{
+    Consulta &q = Q_MotivoDesclassifica;
+    q.fechar();
+    garantirSql(q, SqlMotivoDesclassifica);
+    q.setTexto(QStringLiteral("SIGLA_DESTINO"), RegistroAbate.destino.siglaDestinoAbate);
+    q.setTexto(QStringLiteral("SIGLA_MOTIVO"), Valor(siglaMotivo));
+    q.abrir();
+    if (q.vazia())
+        return Valor();
+    q.primeiro();
+    const Valor v = q.campo(QStringLiteral("DESCLASSIFICA"));
+    return v.isNull() ? Valor(0) : v;
+}
+
 // ---- Sex ----------------------------------------------------------------------------------
 
 void TF_PontoControleRastreabilidade1::ValidarSexo()
