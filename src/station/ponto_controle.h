@@ -322,13 +322,13 @@ public:
     void FecharListas();
     void AtribuirCarimbo();
     static QString NormalizarCodigoLido(const QString &codigo);
-    // FormShow step 6: "Impressora" only where labels are printed here.
+    // At start-up: "Impressora" only where labels are printed here.
     void AjustarBotaoImpressora();
-    // FormShow steps 7, 9 and 12 (the lists and the age legend).
+    // At start-up: the lists, the manual motives and the age legend.
     void AbrirListasInicio();
     void PreencherDesclassificacaoManual();
     void CarregarLegendaIdade();
-    // FormShow step 18: reopen Q_Grf; a failure hides B_CarregarGRF.
+    // At start-up: reopen Q_Grf; a failure hides B_CarregarGRF.
     void AbrirGraficosLayout();
     // OrganizarBarraFerramentas applied to ToolBar1.
     void OrganizarToolBar1();

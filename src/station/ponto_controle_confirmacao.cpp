@@ -143,12 +143,12 @@ void TF_PontoControleRastreabilidade1::btnConfirmaClick()
         DestacarAtalhos();
     } else if (ConferirConfirmacao()) {
         m_registroRecemGravado = false;
-        // 1.
+        // The ear tag stays read through the confirmation.
         operacaoTela.leuBrinco = true;
-        // 2. The grid is refreshed on the way out, whatever happens.
+        // The grid is refreshed on the way out, whatever happens.
         bool gravou = false, gravando = false;
         try {
-            // 3. Age step: its errors reach the caller (no transaction yet).
+            // Age step: its errors reach the caller (no transaction yet).
             if (valorIgual(Parametros.modoDesclassificacaoRastreab, 2))
                 ValidarIdade();
             else
@@ -156,8 +156,9 @@ void TF_PontoControleRastreabilidade1::btnConfirmaClick()
             // The species the animal's age band allows (its sex is check 10):
             // the age step has the band that is written.
             if (ConferirGeneroDaIdade()) {
-                // 4. - 14. (The chronology rule does not judge an animal whose
-                // age band is unknown: it is written without that motive.)
+                // The registration written (the chronology rule does not judge
+                // an animal whose age band is unknown: it is written without
+                // that motive).
                 gravando = true;
                 gravou = GravarRegistroAbate();
             }
@@ -206,20 +207,20 @@ bool TF_PontoControleRastreabilidade1::ConferirConfirmacao()
         return false;
     };
 
-    // 1. The RFID tag (its own message; the shortcut stays).
+    // The RFID tag (its own message; the shortcut stays).
     if (!VerificarTagRFIDLote()) {
         DestacarAtalhos();
         return false;
     }
-    // 2.
+    // A lot.
     if (!op.selecionouLoteAbate)
         return recusar(MsgSelecioneLote, Cor::Branco, Atalho::F3);
-    // 3.
+    // An ear tag.
     if (!op.leuBrinco || r.numeroBrinco.comoTexto().trimmed().size() < 2)
         return recusar(MsgInformeBrinco, Cor::Branco, Atalho::F2);
 
     const bool crachaAqui = valorIgual(p.pontoLeituraCracha, 1);
-    // 4.
+    // A badge read and not used yet, where badges are read here.
     if (crachaAqui && valorIgual(p.metodoIdentificaAnimalAbate, "C")) {
         const QString cracha = r.numeroCracha.comoTexto();
         const bool crachaLido = op.leuCracha && !r.numeroCracha.isNull() && cracha != QLatin1String("?")
@@ -227,10 +228,10 @@ bool TF_PontoControleRastreabilidade1::ConferirConfirmacao()
         if (!crachaLido)
             return recusar(MsgInformeCracha, Cor::Branco, Atalho::F4);
     }
-    // 5.
+    // The sex, where badges are read here.
     if (crachaAqui && valorVazio(r.sexo.value))
         return recusar(MsgInformeSexo, Cor::Branco, Atalho::F5);
-    // 6. A known code that was not taken yet stops without a message.
+    // A known code that was not taken yet stops without a message.
     if (crachaAqui && r.idade.idFaixa.isNull()) {
         const QString codigo = tela.edtIdade.texto().trimmed();
         if (codigo.isEmpty())
@@ -241,22 +242,22 @@ bool TF_PontoControleRastreabilidade1::ConferirConfirmacao()
         DestacarAtalhos();
         return false;
     }
-    // 7.
+    // The breed, where the first point requires it.
     if (valorIgual(p.obriga_raca_primeiro_ponto, 1) && r.raca.idRaca.isNull())
         return recusar(MsgInformeRaca, Cor::Branco, Atalho::F7);
     if (valorIgual(p.informa_genero_primeiro_ponto, 1)) {
-        // 8.
+        // The species, where the first point informs it.
         if (r.especie.idEspecieGado.isNull())
             return recusar(MsgInformeGenero, Cor::Branco, Atalho::F9);
         const int especie = int(r.especie.idEspecieGado.comoInteiro());
-        // 9.
+        // A weighing classification for that species.
         if (!ExisteClassificacaoPesagem(int(p.defaultCompany.comoInteiro()), especie))
             return recusar(MsgSemClassificacaoPesagem, Cor::Vermelho, Atalho::F9);
-        // 10.
+        // A sex the species admits.
         if (!SexoConfereGenero(especie, r.sexo.value.comoTexto()))
             return recusar(MsgSexoDifereGenero, Cor::Vermelho, Atalho::F5);
     }
-    // 11.
+    // The stamp, where the first point informs the vehicle.
     if (valorIgual(p.informar_veiculo_ponto1, 1) && r.id_recebimento_gado.isNull())
         return recusar(MsgInformeCarimbo, Cor::Vermelho, Atalho::F10);
     return true;
@@ -342,7 +343,7 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
     m_recusaTransacao = RecusaTransacao::Nenhuma;
     m_correlacionamentoEnviado.clear();
     try {
-        // 4.
+        // A transaction of its own.
         m_conexao.desfazerTransacao();
         m_conexao.iniciarTransacao();
         // What the ear tag's reading checked may have changed since: another
@@ -352,18 +353,18 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
             MostrarRecusaTransacao();
             return false;
         }
-        // 5. A drawn id is never reused, even when this attempt rolls back.
+        // A drawn id is never reused, even when this attempt rolls back.
         r.idRegistroAbate = Valor(qint64(ProximoValorSequence(m_conexao, SequenceRegistroAbate)));
-        // 6.
+        // The slaughter sequence.
         CalcularSequenciaAbate();
-        // 7.
+        // The classification result.
         r.resultadoClassificacao = Valor(CalcularResultadoClassificacao());
-        // 8. - 9.
+        // The registration row.
         VincularRegistroAbate();
         Q_InsereRegistro.executar();
-        // 10.
+        // The anomaly history.
         GravarHistoricoAnomalia();
-        // 11.
+        // The correlation sent to the traceability service, where it is configured.
         if (Q_TestaMetodo.ativa() && !Q_TestaMetodo.vazia()) {
             try {
                 EnviarCorrelacionamentoEcotrace();
@@ -374,13 +375,13 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
                 throw;
             }
         }
-        // 12.
+        // The label, where labels are printed here.
         if (valorIgual(Parametros.metodoIdentificaAnimalAbate, "E"))
             ImprimirEtiqueta();
-        // 13.
+        // Everything is kept at once.
         m_conexao.confirmarTransacao();
         m_correlacionamentoEnviado.clear();
-        // 14. The next animal starts as read, not typed, until the operator
+        // The next animal starts as read, not typed, until the operator
         // types into the ear-tag field.
         operacaoTela.brincoManual = 0;
         operacaoTela.atalhoAcionado = Atalho::Confirmado;
@@ -512,32 +513,32 @@ void TF_PontoControleRastreabilidade1::GravarHistoricoAnomalia()
     const bool brincoReal = BrincoReal();
     const QString brinco = r.numeroBrinco.comoTexto();
 
-    // 1. No document for a real ear tag.
+    // No document for a real ear tag.
     if (a.DIA.desclassifica() && brincoReal)
         InserirHistoricoAnomalia(resultado, a.DIA.siglaMotivo);
-    // 2. Without ear tag, on a lot whose guides declare documents.
+    // Without ear tag, on a lot whose guides declare documents.
     if (a.DIA.desclassificado && !r.numeroBrinco.isNull() && (brinco == s.SB || brinco == s.SB_EX)
         && r.Gta.qtdDIAGTA > 0 && valorIgual(DesclassificaMotivoDestino(s.SB), 1))
         InserirHistoricoAnomalia(QStringLiteral("NE"), s.SB);
-    // 3.
+    // Sex against the document.
     if (a.sexo.desclassifica() && brincoReal)
         InserirHistoricoAnomalia(resultado, a.sexo.siglaMotivo);
-    // 4.
+    // Sex against the reception.
     if (a.sexoRecebimento.desclassifica())
         InserirHistoricoAnomalia(resultado, a.sexoRecebimento.siglaMotivo);
-    // 5.
+    // Age band.
     if (a.idade.desclassifica() && brincoReal)
         InserirHistoricoAnomalia(resultado, a.idade.siglaMotivo);
-    // 6. The chronology item carries no result of its own at this station:
+    // The chronology item carries no result of its own at this station:
     // the row then takes the registration's result, as the others do.
     if (a.cronologia.desclassifica())
         InserirHistoricoAnomalia(a.cronologia.resultadoClassificacao.isEmpty() ? resultado
                                                                                 : a.cronologia.resultadoClassificacao,
                                  a.cronologia.siglaMotivo);
-    // 7.
+    // Breed.
     if (a.raca.desclassifica() && brincoReal)
         InserirHistoricoAnomalia(resultado, a.raca.siglaMotivo);
-    // 8. Manual disqualification: the marked motives the destination lists.
+    // Manual disqualification: the marked motives the destination lists.
     if (a.desclassificadoCanaleta) {
         const std::vector<TListaMarcavel::Item> itens = tela.dblkDesclassificacao.itens;
         for (const TListaMarcavel::Item &item : itens) {
@@ -550,7 +551,7 @@ void TF_PontoControleRastreabilidade1::GravarHistoricoAnomalia()
                                      item.texto);
         }
     }
-    // 9. Pre-slaughter anomalies found in the pens.
+    // Pre-slaughter anomalies found in the pens.
     if (a.desclassificadoPreAbate && a.validarPreAbate && brincoReal) {
         const TListaPreAbate itens = a.preAbate;
         for (const TAnomaliaItem &item : itens)

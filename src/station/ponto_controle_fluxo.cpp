@@ -75,7 +75,7 @@ void TF_PontoControleRastreabilidade1::ExecutarAtalho()
     TOperacao &op = operacaoTela;
     TRegistroAbate &r = RegistroAbate;
 
-    // 1. - 2.
+    // Lists closed and panels restored before any shortcut.
     FecharListas();
     RestaurarPaineis();
 
@@ -104,7 +104,7 @@ void TF_PontoControleRastreabilidade1::ExecutarAtalho()
     if (op.atalhoAcionado != Atalho::F12 && op.atalhoAcionado != Atalho::Confirmado && op.atalhoAcionado != Atalho::F2)
         m_registroRecemGravado = false;
 
-    // 3. Entry actions; "stop" returns before the epilogue.
+    // Entry actions; "stop" returns before the epilogue.
     switch (op.atalhoAcionado) {
     case Atalho::Inicio:
         op.leuCracha = false;
@@ -339,7 +339,7 @@ void TF_PontoControleRastreabilidade1::ExecutarAtalho()
         break;
     }
 
-    // 4. Epilogue.
+    // Epilogue.
     PintarAnomalias();
     AtualizarBotaoConfirma();
     if (op.atalhoAcionado == Atalho::F12) {
@@ -415,12 +415,12 @@ void TF_PontoControleRastreabilidade1::DestacarAtalhos()
 {
     TTela &t = tela;
     const TOperacao &op = operacaoTela;
-    // 1. F1, F8, F10 and F11 keep their colour.
+    // F1, F8, F10 and F11 keep their colour.
     for (TPainel *p : {&t.pnlAtalhoBrinco, &t.pnlAtalhoLote, &t.pnlAtalhoCracha, &t.pnlAtalhoSexo,
                        &t.pnlAtalhoIdade, &t.pnlAtalhoRaca, &t.pnlAtalhoGenero, &t.pnlAtalhoConfirma})
         p->cor = Cor::Prata;
 
-    // 2. The panel of the active shortcut.
+    // The panel of the active shortcut.
     TPainel *ativo = nullptr;
     switch (op.atalhoAcionado) {
     case Atalho::Inicio: ativo = &t.pnlAtalhoLote; break;
@@ -443,7 +443,7 @@ void TF_PontoControleRastreabilidade1::DestacarAtalhos()
     if (ativo)
         ativo->cor = Cor::DestaqueAtalho;
 
-    // 3. What may follow once the animal can be confirmed.
+    // What may follow once the animal can be confirmed.
     bool pronto = op.selecionouLoteAbate && op.leuBrinco && loteComSaldo(RegistroAbate);
     if (valorIgual(Parametros.pontoLeituraCracha, 1))
         pronto = pronto && op.leuCracha;
@@ -564,25 +564,25 @@ void TF_PontoControleRastreabilidade1::ProcessarEnterSegundaVia()
 
 void TF_PontoControleRastreabilidade1::FormKeyDown(int &Key, TShiftState Shift)
 {
-    // 1. F8 rebuilds the motive items, then dispatches as every function key.
+    // F8 rebuilds the motive items, then dispatches as every function key.
     if (Key == Atalho::F8) {
         RegistroAbate.anomalias.desclassificadoCanaleta = false;
         tela.dblkDesclassificacao.limpar();
         for (Q_MotivoDesclassificacao.primeiro(); !Q_MotivoDesclassificacao.eof(); Q_MotivoDesclassificacao.proximo())
             tela.dblkDesclassificacao.adicionar(Q_MotivoDesclassificacao.campo(QStringLiteral("SIGLA")).comoTexto());
     }
-    // 2.
+    // Function keys dispatch as shortcuts.
     if (teclaFuncao(Key)) {
         operacaoTela.atalhoAcionado = Key;
         ExecutarAtalho();
     } else if (Shift.shift && Shift.ctrl && (Key == 66 || Key == 98)) {
-        // 3.
+        // Ctrl+Shift+B: a code typed by hand.
         InformarCodigoManual();
     } else if (Shift.shift && Shift.ctrl && (Key == 68 || Key == 100)) {
-        // 4.
+        // Ctrl+Shift+D: another slaughter date.
         AlterarDataAbate();
     } else if (Key == Tecla::Enter) {
-        // 5.
+        // Enter: a second copy of the label.
         ProcessarEnterSegundaVia();
     }
 }

@@ -284,7 +284,7 @@ void TF_PontoControleRastreabilidade1::ProcessarCodigoLido(const QString &codigo
     TTela &t = tela;
     TOperacao &op = operacaoTela;
 
-    // 1.
+    // The previous messages go.
     t.lblMensagem.caption.clear();
     t.lblMensagemTecnica.caption.clear();
     const QString codigo = codigoLido.trimmed();
@@ -304,7 +304,7 @@ void TF_PontoControleRastreabilidade1::ProcessarCodigoLido(const QString &codigo
                                     : Atalho::F5;
     };
 
-    // 2. Whole-code commands.
+    // Whole-code commands.
     static const struct {
         const char *codigo;
         int atalho;
@@ -319,7 +319,7 @@ void TF_PontoControleRastreabilidade1::ProcessarCodigoLido(const QString &codigo
     if (comando != 0) {
         despachar(comando);
     } else if (const Prefixo prefixo = prefixoComando(codigo); prefixo != Prefixo::Nenhum) {
-        // 3. Prefix commands: dispatch, value step, judgement.
+        // Prefix commands: dispatch, value step, judgement.
         const bool duasLetras = prefixo == Prefixo::Motivo || prefixo == Prefixo::Brinco;
         const QString resto = codigo.mid(duasLetras ? 2 : 1).trimmed();
         const std::optional<double> numero = converterNumero(resto);
@@ -415,7 +415,7 @@ void TF_PontoControleRastreabilidade1::ProcessarCodigoLido(const QString &codigo
             break;
         }
     } else {
-        // 4. An identification code, by the state the station is in. After a
+        // An identification code, by the state the station is in. After a
         // failed confirmation the station waits for the next animal too:
         // an ear tag read now is that animal's.
         if (!m_brincoNaoRegistrado.isEmpty() && op.atalhoAcionado != Atalho::F2 && op.atalhoAcionado != Atalho::F4)
@@ -447,7 +447,7 @@ void TF_PontoControleRastreabilidade1::ProcessarCodigoLido(const QString &codigo
         }
     }
 
-    // 5. Every input panel ends disabled; the highlight shows the next step.
+    // Every input panel ends disabled; the highlight shows the next step.
     RestaurarPaineis();
     PintarAnomalias();
     AtualizarBotaoConfirma();
@@ -459,7 +459,7 @@ QString TF_PontoControleRastreabilidade1::NormalizarNumeroBrinco(const QString &
     if (operacaoTela.atalhoAcionado != Atalho::F2)
         return codigo;
 
-    // 1. The lot's pseudo-tags.
+    // The lot's pseudo-tags.
     const TSiglaRastreabilidade &s = SiglaRastreabilidade;
     if (codigo.left(3) == QLatin1String("SB "))
         return s.SB;
@@ -469,7 +469,7 @@ QString TF_PontoControleRastreabilidade1::NormalizarNumeroBrinco(const QString &
         return s.NR;
 
     QString resultado = codigo;
-    // 2. A SISBOV serial alone: the unregistered documents of the lot being
+    // A SISBOV serial alone: the unregistered documents of the lot being
     // worked first, then those of the company's slaughter date, and only
     // then every unregistered document, latest slaughter date first. A
     // serial that stands for more than one document where it is found
@@ -521,7 +521,7 @@ QString TF_PontoControleRastreabilidade1::NormalizarNumeroBrinco(const QString &
             resultado = *achado;
     }
 
-    // 3. A 15-character number is a 16-character one without its leading zero.
+    // A 15-character number is a 16-character one without its leading zero.
     if (resultado.size() == 15)
         resultado.prepend(u'0');
     return resultado;
@@ -542,12 +542,12 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
     const bool outroAnimal = !naoRegistrado.isEmpty()
                              && (naoRegistrado != brinco || SiglaRastreabilidade.ehPseudoBrinco(brinco));
 
-    // 1.
+    // The previous animal goes.
     LimparAnimal();
     t.pnlAguardandoBrinco.visivel = false;
 
     const auto etapas = [&]() {
-        // 2. - 4.
+        // A lot must be chosen first.
         if (!op.selecionouLoteAbate) {
             MostrarMensagem(QStringLiteral("Selecione o Lote para informar o Brinco!"), Cor::Vermelho);
             return;
@@ -563,7 +563,7 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
             return;
         }
 
-        // 5. The document among the lot's.
+        // The document among the lot's.
         Consulta &qd = Q_VerificaDia;
         qd.fechar();
         garantirSql(qd, SqlVerificaDia);
@@ -587,7 +587,7 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
             CarregarGeneros();
         }
 
-        // 6. The document's values, unless the tag stands for an animal
+        // The document's values, unless the tag stands for an animal
         // without ear tag.
         r.numeroBrinco = textoOuNulo(brinco);
         const bool pseudo = SiglaRastreabilidade.ehPseudoBrinco(brinco);
@@ -606,7 +606,7 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
         }
 
         if (!r.DIA.idDIA.isNull()) {
-            // 7. The document: already registered on the date, or accepted
+            // The document: already registered on the date, or accepted
             // with its pre-slaughter anomalies.
             if (BrincoJaRegistrado(brinco)) {
                 op.leuBrinco = false;
@@ -637,7 +637,7 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
                 }
             }
         } else {
-            // 8. No document: the four items are marked and the tag itself
+            // No document: the four items are marked and the tag itself
             // must not repeat in the lot on the date.
             a.DIA.desclassificado = true;
             // The automatic judgement compares sex, age and breed with the
@@ -666,7 +666,7 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
             }
         }
 
-        // 9. The corral register corrects sex, age and breed.
+        // The corral register corrects sex, age and breed.
         Consulta &qc = Q_VerificaDiaCurral;
         qc.fechar();
         garantirSql(qc, SqlVerificaDiaCurral);
@@ -695,7 +695,7 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
             }
         }
 
-        // 10.
+        // Sex judged, then the species that follows it.
         ValidarSexo();
         AtualizarGenero();
     };
@@ -707,7 +707,7 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
                         Cor::Vermelho);
     }
 
-    // 11.
+    // The window shows the result.
     PintarAnomalias();
     AtualizarBotaoConfirma();
     DefinirLinhaAbate();
@@ -736,21 +736,21 @@ bool TF_PontoControleRastreabilidade1::BrincoJaRegistrado(const QString &brinco)
 void TF_PontoControleRastreabilidade1::IdentificarCracha(const QString &cracha)
 {
     TOperacao &op = operacaoTela;
-    // 1.
+    // No badge until this one is accepted.
     op.leuCracha = false;
     if (!op.leuBrinco) {
-        // 2.
+        // An ear tag must be read first.
         RestaurarPaineis();
         PintarAnomalias();
         op.atalhoAcionado = Atalho::F2;
         MostrarMensagem(QStringLiteral("Informe o BRINCO para poder continuar!"), Cor::Branco);
     } else if (valorIgual(Parametros.metodoIdentificaAnimalAbate, "E")) {
-        // 3. A label is printed instead of a badge.
+        // A label is printed instead of a badge.
         RestaurarPaineis();
         PintarAnomalias();
         op.atalhoAcionado = Atalho::F5;
     } else {
-        // 4. A badge is used once per slaughter date.
+        // A badge is used once per slaughter date.
         Consulta &q = Q_VerificaCracha;
         q.fechar();
         garantirSql(q, SqlVerificaCracha);
@@ -769,7 +769,7 @@ void TF_PontoControleRastreabilidade1::IdentificarCracha(const QString &cracha)
             op.atalhoAcionado = Atalho::F5;
         }
     }
-    // 5.
+    // The confirm button follows what was read.
     AtualizarBotaoConfirma();
     ProcessarMensagensPendentes();
 }
@@ -803,36 +803,36 @@ void TF_PontoControleRastreabilidade1::ValidarCodigoDigitado()
 
 void TF_PontoControleRastreabilidade1::ProcessarTagRFID(const QString &codigo)
 {
-    // 1. While waiting for the ear tag its field is entered again.
+    // While waiting for the ear tag its field is entered again.
     if (operacaoTela.atalhoAcionado == Atalho::F2) {
         tela.KeyPreview = true;
         operacaoTela.atalhoAcionado = Atalho::F2;
         ExecutarAtalho();
     }
-    // 2. The field is upper case and holds 15 characters.
+    // The field is upper case and holds 15 characters.
     TEdit &edt = tela.edtIdentificadorRFID;
     QString tag = NormalizarCodigoLido(codigo);
     if (edt.maiusculas)
         tag = tag.toUpper();
     edt.setTexto(tag);
     RegistroAbate.tagRFID = textoOuNulo(edt.texto());
-    // 3.
+    // The tag must belong to the lot.
     VerificarTagRFIDLote();
 }
 
 bool TF_PontoControleRastreabilidade1::VerificarTagRFIDLote()
 {
     TTela &t = tela;
-    // 1.
+    // The field loses the previous error's colours.
     operacaoTela.erroLeituraRFID = false;
     for (TControle *c : std::initializer_list<TControle *>{&t.pnlEdtIdentificadorRFID, &t.edtIdentificadorRFID}) {
         c->cor = Cor::FaceBotao;
         c->corFonte = Cor::Azul;
     }
-    // 2.
+    // Only with the second reader active.
     if (parametroPeriferico.AtivaLeitor2 != 1)
         return true;
-    // 3.
+    // The lot's tags.
     Consulta &q = Q_VerificaIdentificadorRFIDLote;
     q.fechar();
     garantirSql(q, SqlVerificaIdentificadorRFIDLote);
@@ -841,7 +841,7 @@ bool TF_PontoControleRastreabilidade1::VerificarTagRFIDLote()
     q.abrir();
     if (q.vazia())
         return true;
-    // 4. Refused: the field stays red until the message timer clears it.
+    // Refused: the field stays red until the message timer clears it.
     MostrarMensagem(QStringLiteral("O Identificador RFID já foi lido neste lote!"), Cor::Branco);
     operacaoTela.erroLeituraRFID = true;
     for (TControle *c : std::initializer_list<TControle *>{&t.pnlEdtIdentificadorRFID, &t.edtIdentificadorRFID}) {

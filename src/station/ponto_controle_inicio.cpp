@@ -115,35 +115,35 @@ void TF_PontoControleRastreabilidade1::FormCreate()
 
 void TF_PontoControleRastreabilidade1::FormShow()
 {
-    // 1.
+    // The keyboard reader starts empty.
     Leitores.leitorTeclado.limpar();
-    // 2. A row means the traceability service integration is configured.
+    // A row means the traceability service integration is configured.
     Q_TestaMetodo.fechar();
     Q_TestaMetodo.abrir();
-    // 3.
+    // The slaughter date is the server's date.
     tela.edtDataAbate.data = DataHoraServidor(m_conexao).date();
-    // 4.
+    // No second copy or last label pending; the sequence panel hidden.
     segundaVia = false;
     ultimaEtiqueta = false;
     tela.PanelSequenciaAbate.visivel = false;
-    // 5.
+    // The station's parameters.
     CarregarParametros();
-    // 6.
+    // The printer button.
     AjustarBotaoImpressora();
-    // 7.
+    // The lists the window picks from.
     AbrirListasInicio();
-    // 8.
+    // The serial readers of this terminal, unless it has no serial port.
     parametroPeriferico = CarregarParametrizacaoPeriferico(
         m_conexao, qint32(Parametros.defaultCompany.comoInteiro()), NomeEstacao());
     if (parametroPeriferico.TerminalSemPortaSerial == 0) {
         AtivarLeitorCodigoBarras();
         AtivarLeitorRFID();
     }
-    // 9.
+    // The motives the operator may mark by hand.
     PreencherDesclassificacaoManual();
-    // 10.
+    // The panel of the generated sequences.
     AjustarQuadroSequencias();
-    // 11.
+    // The badge field is titled "Etiqueta" unless badges identify the animal.
     if (!valorIgual(Parametros.metodoIdentificaAnimalAbate, "C")) {
         tela.lblTopoCracha.caption = QStringLiteral("Etiqueta");
         tela.pnlAtalhoCracha.caption.clear();
@@ -151,25 +151,25 @@ void TF_PontoControleRastreabilidade1::FormShow()
         tela.lblTopoCracha.caption = QStringLiteral("Crachá");
         tela.pnlAtalhoCracha.caption = QStringLiteral("F4");
     }
-    // 12.
+    // The age bands' legend.
     CarregarLegendaIdade();
-    // 13.
+    // The window's initial state, then the species of the lot.
     operacaoTela.atalhoAcionado = Atalho::Inicio;
     ExecutarAtalho();
     CarregarGeneros();
-    // 14.
+    // The lot chosen automatically where the lots follow in sequence by themselves.
     if (valorIgual(Parametros.utilizaSeqLoteAutomatica, 1)) {
         operacaoTela.atalhoAcionado = Atalho::F3;
         ExecutarAtalho();
     }
-    // 15.
+    // The fields the parameters show or hide.
     AjustarLayoutParametros();
-    // 16.
+    // The traceability service check reopened if it was closed.
     if (!Q_TestaMetodo.ativa())
         Q_TestaMetodo.abrir();
-    // 17.
+    // The tool bar.
     OrganizarToolBar1();
-    // 18.
+    // The label layouts' images.
     AbrirGraficosLayout();
 }
 
@@ -252,10 +252,10 @@ void TF_PontoControleRastreabilidade1::AbrirGraficosLayout()
 void TF_PontoControleRastreabilidade1::CarregarParametros()
 {
     TParametros &p = Parametros;
-    // 1.
+    // The company and the station.
     p.defaultCompany = Valor(EmpresaCorrente(m_conexao));
     p.estacao = Valor(NomeEstacao());
-    // 2.
+    // The parameters read from the company start Null.
     for (Valor *v : {&p.pontoLeituraCracha, &p.metodoIdentificaAnimalAbate, &p.idLayoutEtqIdentificaAbate,
                      &p.modoDesclassificacaoRastreab, &p.motivoDesclassificacaoCanaleta,
                      &p.utilizaSeqLoteAutomatica, &p.permiteAlterarSeq, &p.limpa_brinco_primeiro_ponto,
@@ -263,11 +263,11 @@ void TF_PontoControleRastreabilidade1::CarregarParametros()
                      &p.ponto_desclass_cronologia, &p.novo_layout, &p.NaoAlteraClassifPontoAnt})
         *v = Valor();
     p.portaImpressora = QStringLiteral("TSPRN");
-    // 3.
+    // The database-wide settings.
     p.buscaSequenciaRastreabilidade = BuscarConfiguracao(m_conexao, QStringLiteral("BUSCAR_SEQ_RASTREABILIDADE"));
     p.tipo_sequencia_abate = BuscarConfiguracao(m_conexao, QStringLiteral("TIPO_SEQUENCIA_ABATE"));
 
-    // 4. The station opens with what could be read; a failure here is not
+    // The station opens with what could be read; a failure here is not
     // reported.
     try {
         Consulta q(m_conexao);
@@ -307,7 +307,7 @@ void TF_PontoControleRastreabilidade1::CarregarParametros()
         qCDebug(lcStation) << "Parâmetros da estação não carregados:" << e.what();
     }
 
-    // 5.
+    // The kind of reader of this station.
     try {
         Consulta q(m_conexao);
         q.setSql(SqlTipoLeitor);
@@ -320,7 +320,7 @@ void TF_PontoControleRastreabilidade1::CarregarParametros()
         qCDebug(lcStation) << "Tipo de leitor da estação não carregado:" << e.what();
     }
 
-    // 6.
+    // The motives every anomaly item is recorded with.
     TAnomalia &a = RegistroAbate.anomalias;
     a.DIA.siglaMotivo = QStringLiteral("B#D.I.A.");
     a.sexo.siglaMotivo = QStringLiteral("S#D.I.A.");
@@ -352,19 +352,19 @@ void TF_PontoControleRastreabilidade1::AjustarLayoutParametros()
     const Valor &G = Parametros.informa_genero_primeiro_ponto;
 
     if (!valorIgual(V, 1) && !valorIgual(G, 1)) {
-        // 1.
+        // Neither species nor stamp: both fields hidden.
         t.pnlGeneroCarimbo.visivel = false;
         t.pnlGeneroContainer.visivel = false;
         t.pnlCarimboContainer.visivel = false;
     } else if (!valorIgual(G, 0) && valorIgual(V, 0)) {
-        // 2. The species field takes the stamp's room.
+        // The species field takes the stamp's room.
         const int w = t.pnlCarimboContainer.largura;
         t.pnlCarimboContainer.visivel = false;
         t.pnlGenero.largura += w;
         t.DBLkGenero.largura += w;
         t.pnlGeneroContainer.largura += w + 10;
     } else if (valorIgual(G, 0)) {
-        // 3. The stamp moves to the breed's column and takes the species' room.
+        // The stamp moves to the breed's column and takes the species' room.
         const int w = t.pnlGeneroContainer.largura;
         t.pnlGeneroContainer.visivel = false;
         t.pnlAtalhoCarimbo.esquerda = t.pnlAtalhoRaca.esquerda;
@@ -373,12 +373,12 @@ void TF_PontoControleRastreabilidade1::AjustarLayoutParametros()
         t.dblkCarimbo.largura += w - 7;
         t.pnlCarimboContainer.largura += w + 3;
     }
-    // 4. Otherwise both fields stay as designed.
+    // Otherwise both fields stay as designed.
 
-    // 5.
+    // No RFID reading error pending.
     operacaoTela.erroLeituraRFID = false;
 
-    // 6.
+    // The RFID field only where the second reader is active.
     if (parametroPeriferico.AtivaLeitor2 == 1) {
         t.pnlIdentificadorRFIDContainer.visivel = true;
         t.btnLeitorRFID.visivel = true;
@@ -393,7 +393,7 @@ void TF_PontoControleRastreabilidade1::AjustarLayoutParametros()
         t.pnlAvisoPontoCracha.largura += 128;
     }
 
-    // 7.
+    // The typing and quality panel where the previous point's classification is kept.
     if (valorIgual(Parametros.NaoAlteraClassifPontoAnt, 1)) {
         t.altura = t.alturaComClassificacao;
         t.pnlTipificacaoQualidade.visivel = true;

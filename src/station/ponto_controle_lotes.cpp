@@ -229,16 +229,16 @@ void TF_PontoControleRastreabilidade1::Q_LoteAbateAfterOpen()
 
 void TF_PontoControleRastreabilidade1::PesquisarLote()
 {
-    // 1.
+    // The previous animal and RFID tag go.
     LimparAnimal();
     LimparRFID();
 
-    // 2.
+    // The operator picks a lot of the date.
     TF_PontoControlePesquisaLote picker(m_conexao);
     picker.AbrirPesquisa(Parametros.defaultCompany.comoTexto(), DataAbate());
     const bool ok = m_dialogos.ExibirPesquisaLote(picker);
 
-    // 3. OK with no row under the cursor chooses nothing, as a cancel.
+    // OK with no row under the cursor chooses nothing, as a cancel.
     if (ok && !picker.Q_PesquisaLote.eof()) {
         copiarLote(picker.Q_PesquisaLote, RegistroAbate, true);
         if (RegistroAbate.idLoteAbate.isNull())
@@ -246,7 +246,7 @@ void TF_PontoControleRastreabilidade1::PesquisarLote()
         CarregarSiglasRastreabilidade(RegistroAbate.idLoteAbate.comoNumero());
     }
 
-    // 4.
+    // The ear tag is asked for next where tags are read.
     operacaoTela.selecionouLoteAbate = !RegistroAbate.idLoteAbate.isNull();
     if (valorIgual(Parametros.tipo_leitor, "L")) {
         operacaoTela.atalhoAcionado = Atalho::F2;
@@ -261,11 +261,11 @@ void TF_PontoControleRastreabilidade1::PesquisarLote()
 
 void TF_PontoControleRastreabilidade1::SelecionarLoteAutomatico()
 {
-    // 1.
+    // The previous animal and RFID tag go.
     LimparAnimal();
     LimparRFID();
 
-    // 2.
+    // The lots of the date in slaughter order.
     const bool porEmpresa = valorIgual(Parametros.tipo_sequencia_abate, "E");
     Consulta &q = Q_LoteAbateAutomaticoEscala;
     q.fechar();
@@ -275,7 +275,7 @@ void TF_PontoControleRastreabilidade1::SelecionarLoteAutomatico()
     q.setFloat(QStringLiteral("EMPRESA_SEQUENCIA"), porEmpresa ? Valor(Parametros.defaultCompany.comoNumero()) : Valor(0.0));
     q.abrir();
 
-    // 3. The first lot whose block holds the next sequence.
+    // The first lot whose block holds the next sequence.
     if (!q.vazia()) {
         q.primeiro();
         copiarLote(q, RegistroAbate, true);
@@ -284,7 +284,7 @@ void TF_PontoControleRastreabilidade1::SelecionarLoteAutomatico()
         anularLote(RegistroAbate);
     }
 
-    // 4.
+    // With a lot, its guides, species and destination rules.
     operacaoTela.selecionouLoteAbate = !RegistroAbate.idLoteAbate.isNull();
     if (operacaoTela.selecionouLoteAbate) {
         CarregarTotaisGta();
@@ -295,7 +295,7 @@ void TF_PontoControleRastreabilidade1::SelecionarLoteAutomatico()
 
 void TF_PontoControleRastreabilidade1::AtualizarLote()
 {
-    // 1.
+    // The chosen lot read again.
     if (operacaoTela.selecionouLoteAbate) {
         Consulta &q = Q_LoteAbate;
         q.fechar();
@@ -308,7 +308,7 @@ void TF_PontoControleRastreabilidade1::AtualizarLote()
         MostrarRotulosLote();
         tela.lblDescricaoDestino.caption = q.campo(QStringLiteral("SIGLA_DESTINO_REBAIXADA")).comoTexto();
     }
-    // 2.
+    // Its guides and destination rules.
     CarregarTotaisGta();
     CarregarRegrasDestino();
 }
@@ -347,7 +347,7 @@ void TF_PontoControleRastreabilidade1::CalcularSequenciaAbate()
     const bool porEmpresa = valorIgual(Parametros.tipo_sequencia_abate, "E");
     double sequencia = 0;
     if (valorVerdadeiro(Parametros.buscaSequenciaRastreabilidade) && porEmpresa) {
-        // 1. Within the lot's block.
+        // Within the lot's block.
         Consulta &q = Q_SeqLote;
         q.fechar();
         garantirSql(q, SqlSeqLote);
@@ -359,7 +359,7 @@ void TF_PontoControleRastreabilidade1::CalcularSequenciaAbate()
         const double lida = q.campo(QStringLiteral("SEQ_LIDA_LOTE")).comoNumero();
         sequencia = lida != 0 ? lida + 1 : q.campo(QStringLiteral("MINIMA_SEQ")).comoNumero();
     } else {
-        // 2. The day's numbering, of the company or of every company.
+        // The day's numbering, of the company or of every company.
         Consulta &q = Q_SeqGlobal;
         q.fechar();
         garantirSql(q, SqlSeqGlobal);
@@ -371,11 +371,11 @@ void TF_PontoControleRastreabilidade1::CalcularSequenciaAbate()
     }
     RegistroAbate.sequenciaAbate = numeroInteiro(sequencia);
 
-    // 3. Companies of that country identify the carcass by its sequence.
+    // Companies of that country identify the carcass by its sequence.
     if (valorIgual(BuscarConfiguracao(m_conexao, QStringLiteral("CODIGO_PAIS_EMPRESA")), "5860"))
         RegistroAbate.numeroBrinco = Valor(RegistroAbate.sequenciaAbate.comoTexto());
 
-    // 4.
+    // The sequence shown.
     tela.lblDescricaoSeqAbate.caption = RegistroAbate.sequenciaAbate.comoTexto();
 }
 
@@ -389,12 +389,12 @@ bool TF_PontoControleRastreabilidade1::BrincoAnteriorPseudo() const
 void TF_PontoControleRastreabilidade1::LimparAnimal()
 {
     TRegistroAbate &r = RegistroAbate;
-    // 1.
+    // The registration's values cleared.
     r.idRegistroAbate = Valor();
     r.resultadoClassificacao = Valor();
     r.idLinhaAbate = Valor();
 
-    // 2. Consecutive animals without ear tag keep the pseudo-tag and the
+    // Consecutive animals without ear tag keep the pseudo-tag and the
     // attributes, unless the station clears them after every animal.
     if (!BrincoAnteriorPseudo() || valorIgual(Parametros.limpa_brinco_primeiro_ponto, 1)) {
         r.numeroBrinco = Valor();
@@ -426,7 +426,7 @@ void TF_PontoControleRastreabilidade1::LimparAnimal()
         tela.lblDescricaoIdadeMeses.caption.clear();
     }
 
-    // 3. The box also stops showing the manual motive of the previous animal.
+    // The box also stops showing the manual motive of the previous animal.
     tela.dblkDesclassificacao.limpar();
     tela.dblkDesclassificacao.texto.clear();
     DesmarcarDesclassificacoes();

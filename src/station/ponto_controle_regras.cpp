@@ -209,12 +209,12 @@ void TF_PontoControleRastreabilidade1::CarregarRegrasDestino()
 {
     TRegistroAbate &r = RegistroAbate;
     TAnomalia &a = r.anomalias;
-    // 1.
+    // Nothing disqualifies until the destination says so.
     a.validarPreAbate = true;
     for (TAnomaliaItem *item : {&a.DIA, &a.sexo, &a.idade, &a.raca, &a.cronologia, &a.sexoRecebimento})
         item->validar = false;
 
-    // 2. - 3. Only with a lot whose destination is known.
+    // Only with a lot whose destination is known.
     if (r.idLoteAbate.isNull() || valorVazio(r.destino.siglaDestinoAbate))
         return;
     Consulta &q = Q_MotivoDesclassifica;
@@ -257,11 +257,11 @@ void TF_PontoControleRastreabilidade1::ValidarSexo()
 {
     TRegistroAbate &r = RegistroAbate;
     TAnomalia &a = r.anomalias;
-    // 1. An empty field is a sex not informed.
+    // An empty field is a sex not informed.
     const QString sexo = tela.edtSexo.texto().trimmed();
     r.sexo.value = sexo.isEmpty() ? Valor() : Valor(sexo);
 
-    // 2.
+    // The sex judged against the guides, the document or the operator.
     if (a.formaClassificacao != QLatin1String("DIA"))
         a.sexo.desclassificado = SexoForaDaGta(QStringLiteral("SEXO"));
     else if (modoAutomatico(Parametros))
@@ -269,7 +269,7 @@ void TF_PontoControleRastreabilidade1::ValidarSexo()
     else
         a.sexo.desclassificado = !a.sexo.desclassificado;
 
-    // 3. Without a document, the reception's head count of the sex.
+    // Without a document, the reception's head count of the sex.
     if (r.DIA.idDIA.isNull()) {
         Consulta &q = Q_FaixaAnimaisAbatidos;
         q.fechar();
@@ -285,7 +285,7 @@ void TF_PontoControleRastreabilidade1::ValidarSexo()
                 r.qtdeFemeaRecebimento.comoNumero() < q.campo(QStringLiteral("QTD_FEMEA")).comoNumero() + 1;
     }
 
-    // 4.
+    // The window shows the result.
     PintarAnomalias();
 }
 
@@ -328,20 +328,20 @@ void TF_PontoControleRastreabilidade1::AbrirFaixaIdade(int mes, const Valor &ida
 
 void TF_PontoControleRastreabilidade1::ResolverFaixaIdade()
 {
-    // 1.
+    // Only once an ear tag is read.
     if (!operacaoTela.leuBrinco)
         return;
     TIdade &idade = RegistroAbate.idade;
-    // 2.
+    // The code typed.
     const QString codigo = tela.edtIdade.texto().trimmed();
     idade.codigoFaixa = codigo.isEmpty() ? Valor() : Valor(codigo);
-    // 3.
+    // Its age band.
     AbrirFaixaIdade(0, Valor(), idade.codigoFaixa);
     const bool achou = !Q_Idade.vazia();
     idade.idFaixa = Q_Idade.campo(QStringLiteral("ID_IDADE"));
     idade.faixaInicial = Q_Idade.campo(QStringLiteral("MESES_INICIO"));
     idade.faixaFinal = Q_Idade.campo(QStringLiteral("MESES_FIM"));
-    // 4. - 5. The species list follows the band.
+    // The species list follows the band.
     LimparClausulaIn(m_conexao, 10);
     if (achou)
         CarregarGenerosPorIdade(0, idade.idFaixa.comoNumero());
@@ -350,15 +350,15 @@ void TF_PontoControleRastreabilidade1::ResolverFaixaIdade()
 
 void TF_PontoControleRastreabilidade1::ValidarIdade()
 {
-    // 1.
+    // Only once an ear tag is read.
     if (!operacaoTela.leuBrinco)
         return;
     TRegistroAbate &r = RegistroAbate;
     TAnomalia &a = r.anomalias;
-    // 2.
+    // The age band.
     ResolverFaixaIdade();
 
-    // 3. A comparison with an unknown value (a band that could not be
+    // A comparison with an unknown value (a band that could not be
     // resolved, a document without age) never holds.
     if (!modoAutomatico(Parametros)) {
         a.idade.desclassificado = !a.idade.desclassificado;
@@ -373,7 +373,7 @@ void TF_PontoControleRastreabilidade1::ValidarIdade()
         a.idade.desclassificado = valorDifere(r.idade.idFaixa, r.DIA.idade.idFaixa) && !r.DIA.idade.idFaixa.isNull();
     }
 
-    // 4. The destination's chronology limit, applied at this point.
+    // The destination's chronology limit, applied at this point.
     const TDestino &d = r.destino;
     if (valorIgual(Parametros.ponto_desclass_cronologia, "CAL") && valorIgual(d.exigenciaCronologia, 1)
         && !d.motivoDesclassCronologia.isNull()) {
@@ -389,7 +389,7 @@ void TF_PontoControleRastreabilidade1::ValidarIdade()
         }
     }
 
-    // 5.
+    // The window shows the result.
     PintarAnomalias();
 }
 
@@ -398,15 +398,15 @@ void TF_PontoControleRastreabilidade1::ValidarIdade()
 void TF_PontoControleRastreabilidade1::ValidarRaca()
 {
     TRegistroAbate &r = RegistroAbate;
-    // 1.
+    // The breed chosen.
     CapturarRaca();
-    // 2.
+    // Judged against the document, or flipped by the operator.
     if (modoAutomatico(Parametros))
         r.anomalias.raca.desclassificado =
             valorDifere(r.raca.idRaca, r.DIA.Raca.idRaca) && !r.DIA.Raca.idRaca.isNull();
     else
         r.anomalias.raca.desclassificado = !r.anomalias.raca.desclassificado;
-    // 3.
+    // The window shows the result and the slaughter line.
     PintarAnomalias();
     DefinirLinhaAbate();
 }
