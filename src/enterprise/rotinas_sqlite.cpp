@@ -1,7 +1,9 @@
 #include "rotinas_sqlite.h"
 
 #include "db/configuracao.h"
+#include "db/log.h"
 #include "db/motor_sqlite.h"
+#include "esquema_sqlite.h"
 #include "sqlite_util.h"
 
 #include <QCryptographicHash>
@@ -398,13 +400,86 @@ void concatenaNotaProdutor(sqlite3_context *ctx, int, sqlite3_value **a)
 
 // --- ORBIS_VEN, ORBIS_MAT procedures ---------------------------------------
 
+// The highest use row counted in LAYOUT_EXP (0 before the first).
+qint64 ultimoUsoContado(sqlite3 *db)
+{
+    return sqlite::consultarInteiro(db, QStringLiteral(
+        "SELECT COALESCE(MAX(ULTIMO_USO), 0) FROM ORBIS_VEN.USO_LAYOUT_EXP_CONTADO"));
+}
+
+qint64 ultimoUsoRegistrado(sqlite3 *db)
+{
+    return sqlite::consultarInteiro(db, QStringLiteral(
+        "SELECT COALESCE(MAX(ID_USO_LAYOUT_EXP), 0) FROM ORBIS_PEC.USO_LAYOUT_EXP"));
+}
+
+// Adds the uses not counted yet to their layouts' counters and dates, and
+// marks them counted. Runs inside the caller's transaction.
+void contarUsosLayout(sqlite3 *db)
+{
+    const qint64 contado = ultimoUsoContado(db);
+    const qint64 registrado = ultimoUsoRegistrado(db);
+    if (registrado <= contado)
+        return;
+    sqlite::Comando atualizar(db, QStringLiteral(
+        "UPDATE ORBIS_VEN.LAYOUT_EXP\n"
+        "   SET QUANTIDADE_UTILIZACOES = QUANTIDADE_UTILIZACOES\n"
+        "         + (SELECT COUNT(*) FROM ORBIS_PEC.USO_LAYOUT_EXP U\n"
+        "             WHERE U.ID_LAYOUT_EXP = LAYOUT_EXP.ID_LAYOUT_EXP AND U.ID_USO_LAYOUT_EXP > ?1),\n"
+        "       DATA_UTILIZACAO = (SELECT MAX(U.DATA_UTILIZACAO) FROM ORBIS_PEC.USO_LAYOUT_EXP U\n"
+        "             WHERE U.ID_LAYOUT_EXP = LAYOUT_EXP.ID_LAYOUT_EXP AND U.ID_USO_LAYOUT_EXP > ?1)\n"
+        " WHERE ID_LAYOUT_EXP IN (SELECT U.ID_LAYOUT_EXP FROM ORBIS_PEC.USO_LAYOUT_EXP U WHERE U.ID_USO_LAYOUT_EXP > ?1)"));
+    atualizar.inteiro(1, contado);
+    atualizar.executar();
+    sqlite::Comando marcar(db, QStringLiteral(
+        "INSERT OR REPLACE INTO ORBIS_VEN.USO_LAYOUT_EXP_CONTADO (ID, ULTIMO_USO) VALUES (1, ?1)"));
+    marcar.inteiro(1, registrado);
+    marcar.executar();
+}
+
+// Databases made before the uses had their own rows get the two tables
+// (the counters as they are count every earlier use).
+void garantirTabelasUsoLayout(sqlite3 *db)
+{
+    const auto existe = [&](const char *esquema, const char *tabela) {
+        return sqlite::consultarInteiro(db, QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master WHERE type = 'table' "
+                                                           "AND name = '%2'").arg(QLatin1String(esquema), QLatin1String(tabela))) > 0;
+    };
+    const std::pair<const char *, const char *> tabelas[] = {{"ORBIS_PEC", "USO_LAYOUT_EXP"},
+                                                              {"ORBIS_VEN", "USO_LAYOUT_EXP_CONTADO"}};
+    for (const auto &[esquema, tabela] : tabelas) {
+        if (existe(esquema, tabela))
+            continue;
+        const QString inicio = QStringLiteral("CREATE TABLE %1.%2 (").arg(QLatin1String(esquema), QLatin1String(tabela));
+        for (const QString &comando : comandosDdl(ddlEsquemaSqlite(QLatin1String(esquema))))
+            if (comando.startsWith(inicio))
+                sqlite::executar(db, QStringLiteral("CREATE TABLE IF NOT EXISTS") + comando.mid(int(qstrlen("CREATE TABLE"))));
+    }
+}
+
+// A layout's use is one row in ORBIS_PEC (the registrations' file), so it
+// commits or rolls back with the registration that printed the label; the
+// counter and date in ORBIS_VEN follow in the same transaction. Should the
+// ORBIS_VEN part of a commit be lost (each file of a WAL database commits on
+// its own, ORBIS_PEC first), the counter is only behind, never ahead, and
+// the next use or the next connection counts what is missing.
 void setarDataUtilizacao(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    sqlite::Comando c(banco(ctx), QStringLiteral(
-        "UPDATE ORBIS_VEN.LAYOUT_EXP SET DATA_UTILIZACAO = RASTRO_SYSDATE(), "
-        "QUANTIDADE_UTILIZACOES = QUANTIDADE_UTILIZACOES + 1 WHERE ID_LAYOUT_EXP = ?1"));
-    c.inteiro(1, idArg(a[0]));
-    c.executar();
+    sqlite3 *db = banco(ctx);
+    // A savepoint: in automatic-commit mode the use and its counting are
+    // one transaction too; inside the registration's, a nested one.
+    sqlite::executar(db, QStringLiteral("SAVEPOINT RASTRO_USO_LAYOUT"));
+    try {
+        sqlite::Comando c(db, QStringLiteral(
+            "INSERT INTO ORBIS_PEC.USO_LAYOUT_EXP (ID_LAYOUT_EXP, DATA_UTILIZACAO) VALUES (?1, RASTRO_SYSDATE())"));
+        c.inteiro(1, idArg(a[0]));
+        c.executar();
+        contarUsosLayout(db);
+        sqlite::executar(db, QStringLiteral("RELEASE RASTRO_USO_LAYOUT"));
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK TO RASTRO_USO_LAYOUT; RELEASE RASTRO_USO_LAYOUT", nullptr, nullptr, nullptr);
+        throw;
+    }
     sqlite3_result_null(ctx);
 }
 
@@ -511,6 +586,33 @@ void instalarRotinasEnterprise(sqlite3 *db)
     const char *mat = sqlite3_db_filename(db, "ORBIS_MAT");
     if (mat && *mat && sqlite3_get_autocommit(db))
         sqlite::executar(db, QStringLiteral("PRAGMA ORBIS_MAT.journal_mode = WAL"));
+    repararUsosLayout(db);
+}
+
+void repararUsosLayout(sqlite3 *db)
+{
+    // A database being created gets its tables from the schema script.
+    if (!sqlite3_get_autocommit(db) || !possuiMarcaRastro(db))
+        return;
+    try {
+        garantirTabelasUsoLayout(db);
+        if (ultimoUsoRegistrado(db) <= ultimoUsoContado(db))
+            return;
+        sqlite::executar(db, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            const qint64 antes = ultimoUsoContado(db);
+            contarUsosLayout(db);
+            sqlite::executar(db, QStringLiteral("COMMIT"));
+            qCWarning(lcDb) << "label-layout uses" << antes + 1 << "to" << ultimoUsoRegistrado(db)
+                            << "were registered but not counted (an interrupted commit); counted now";
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (const Erro &e) {
+        // The connection still serves; the next use or connection counts them.
+        qCWarning(lcDb).noquote() << "label-layout uses not counted:" << e.mensagem();
+    }
 }
 
 void instalarRotinasEnterpriseSqlite()

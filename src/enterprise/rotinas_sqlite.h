@@ -35,7 +35,9 @@
 //   ORBIS_PEC.PKG_NOTA_FISCAL_PRODUTOR.CONCATENA_NOTA_PRODUTOR(ordem)
 //                                              the order's producer invoice numbers, ","-separated
 //   ORBIS_VEN.PKG_LAYOUT_EXP.SETAR_DATA_UTILIZACAO(layout)
-//                                              DATA_UTILIZACAO := SYSDATE and one more use
+//                                              one ORBIS_PEC.USO_LAYOUT_EXP row (committed with
+//                                              the registration), then DATA_UTILIZACAO := SYSDATE
+//                                              and one more use in ORBIS_VEN.LAYOUT_EXP
 //   ORBIS_MAT.PKG_INTEGRACAO_LOG.INSERIR_LOG_ECOTRACE(id_integracao_recurso, datahora,
 //       identificador, chave, situacao, json_envio, json_retorno, mensagem_retorno)
 //                                              one ORBIS_MAT.INTEGRACAO_LOG row (id from the
@@ -56,6 +58,13 @@ void instalarRotinasEnterpriseSqlite();
 
 // Installs the routines on one handle and turns foreign-key enforcement on.
 void instalarRotinasEnterprise(sqlite3 *db);
+
+// Counts in ORBIS_VEN.LAYOUT_EXP the label-layout uses recorded in
+// ORBIS_PEC.USO_LAYOUT_EXP but not counted yet (the ORBIS_VEN part of a
+// commit that was cut short), creating the two tables in a database made
+// before them. Runs on every connection (instalarRotinasEnterprise); a
+// failure is logged and left for the next use or connection.
+void repararUsosLayout(sqlite3 *db);
 
 // Stores the role's password as a salted SHA-256 hash in ORBIS.PAPEL_BANCO.
 void definirSenhaPapel(sqlite3 *db, const QString &papel, const QString &senha);

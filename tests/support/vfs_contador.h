@@ -4,7 +4,8 @@
 // one fsync/fdatasync of that file) of every SQLite handle opened after
 // `VfsContador::instalar()` (the Qt driver's, the sequences file's, the
 // integration log's). It can also make the syncs of chosen files fail, as a
-// disk that cannot make a write durable would. Counts, never times: tests may
+// disk that cannot make a write durable would, make their writes fail as a
+// full disk does, or run an action (a process's end) before a write. Counts, never times: tests may
 // assert them.
 #include <QMutex>
 #include <QString>
@@ -95,6 +96,24 @@ public:
         filtroFalha() = std::move(filtro);
     }
 
+    // Writes (and growths) of the files whose path passes the filter fail
+    // with `codigo` until the filter is cleared: SQLITE_FULL is what a full
+    // disk gives (ENOSPC), SQLITE_IOERR_WRITE a failing one.
+    static void falharEscrita(std::function<bool(const QString &)> filtro, int codigo = SQLITE_FULL)
+    {
+        QMutexLocker l(&mutex());
+        filtroEscrita() = std::move(filtro);
+        codigoEscrita() = codigo;
+    }
+    // Runs before every write to a file whose path passes the filter (a
+    // test ends its process there, in the middle of a commit).
+    static void aoEscrever(std::function<bool(const QString &)> filtro, std::function<void()> acao)
+    {
+        QMutexLocker l(&mutex());
+        filtroAcao() = std::move(filtro);
+        acaoEscrita() = std::move(acao);
+    }
+
 private:
     struct Arquivo {
         sqlite3_file base;
@@ -118,6 +137,43 @@ private:
     {
         static std::function<bool(const QString &)> f;
         return f;
+    }
+    static std::function<bool(const QString &)> &filtroEscrita()
+    {
+        static std::function<bool(const QString &)> f;
+        return f;
+    }
+    static int &codigoEscrita()
+    {
+        static int c = SQLITE_FULL;
+        return c;
+    }
+    static std::function<bool(const QString &)> &filtroAcao()
+    {
+        static std::function<bool(const QString &)> f;
+        return f;
+    }
+    static std::function<void()> &acaoEscrita()
+    {
+        static std::function<void()> a;
+        return a;
+    }
+    // The injected failure of a write to this file, or SQLITE_OK.
+    static int falhaDeEscrita(sqlite3_file *f)
+    {
+        const QString *nome = reinterpret_cast<Arquivo *>(f)->nome;
+        std::function<void()> acao;
+        int rc = SQLITE_OK;
+        {
+            QMutexLocker l(&mutex());
+            if (nome && filtroAcao() && filtroAcao()(*nome))
+                acao = acaoEscrita();
+            if (nome && filtroEscrita() && filtroEscrita()(*nome))
+                rc = codigoEscrita();
+        }
+        if (acao)
+            acao();
+        return rc;
     }
     static std::atomic<long> &syncsTotais()
     {
@@ -167,6 +223,8 @@ private:
             x.xRead = [](sqlite3_file *f, void *b, int n, sqlite3_int64 o) { return rf(f)->pMethods->xRead(rf(f), b, n, o); };
             x.xWrite = [](sqlite3_file *f, const void *b, int n, sqlite3_int64 o) {
                 contar(f, [](ContagemArquivo &c) { ++c.escritas; });
+                if (const int rc = falhaDeEscrita(f))
+                    return rc;
                 return rf(f)->pMethods->xWrite(rf(f), b, n, o);
             };
             x.xTruncate = [](sqlite3_file *f, sqlite3_int64 n) { return rf(f)->pMethods->xTruncate(rf(f), n); };

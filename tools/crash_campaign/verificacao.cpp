@@ -157,6 +157,7 @@ Estado lerEstado(Conexao &c, const QDate &data, qint64 logBase)
     e.maiorHistorico =
         inteiro(c, QStringLiteral("SELECT NVL(MAX(ID_HISTORICO_ANOMALIA), 0) FROM ORBIS_PEC.HISTORICO_ANOMALIA"));
     e.maiorLog = maiorIdLog(c);
+    e.usosLayout = inteiro(c, QStringLiteral("SELECT NVL(SUM(QUANTIDADE_UTILIZACOES), 0) FROM ORBIS_VEN.LAYOUT_EXP"));
     e.proximoRegistro = inteiro(c, QStringLiteral("SELECT ORBIS_PEC.SQ_REGISTRO_ABATE.NEXTVAL V FROM DUAL"));
     e.proximoHistorico = inteiro(c, QStringLiteral("SELECT ORBIS_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL V FROM DUAL"));
     e.proximoLog = inteiro(c, QStringLiteral("SELECT ORBIS_MAT.SQ_INTEGRACAO_LOG.NEXTVAL V FROM DUAL"));
@@ -293,6 +294,14 @@ QStringList Verificador::verificar(const Estado &e, const QString &momento, bool
         anomalia(momento, QStringLiteral("SQ_HISTORICO_ANOMALIA dá %1, já usado (maior id %2)").arg(e.proximoHistorico).arg(e.maiorHistorico));
     if (e.proximoLog <= e.maiorLog)
         anomalia(momento, QStringLiteral("SQ_INTEGRACAO_LOG dá %1, já usado (maior id %2)").arg(e.proximoLog).arg(e.maiorLog));
+
+    // The label layouts' use counter moves with the registrations: every
+    // registration printed its label in its own transaction, so the counter
+    // is the run without kills' less the registrations this state lacks.
+    const qint64 usosEsperados = m_ref.usosLayout - qint64(m_ref.registros.size()) + qint64(e.registros.size());
+    if (e.usosLayout != usosEsperados)
+        anomalia(momento, QStringLiteral("contador de uso dos layouts de etiqueta em %1, esperado %2 (um uso por registro)")
+                              .arg(e.usosLayout).arg(usosEsperados));
 
     // The integration log: every row whole; the registrations' rows as in
     // the run without kills, in proportion to the registrations made under

@@ -46,6 +46,9 @@ struct Estado {
     // The highest ids in the tables and the next value each sequence gives.
     qint64 maiorRegistro = 0, maiorHistorico = 0, maiorLog = 0;
     qint64 proximoRegistro = 0, proximoHistorico = 0, proximoLog = 0;
+    // The label layouts' use counters added up (ORBIS_VEN.LAYOUT_EXP): the
+    // station prints one label per registration, so this moves with them.
+    qint64 usosLayout = 0;
 };
 
 // The connection as the station opens it (role, NLS settings, company 1).

@@ -369,3 +369,18 @@ CREATE TABLE ORBIS_PEC.HISTORICO_ANOMALIA (
     PONTO_CONTROLE           VARCHAR2(3)  NOT NULL
 );
 CREATE UNIQUE INDEX ORBIS_PEC.UK_HISTORICO_ANOMALIA ON HISTORICO_ANOMALIA (ID_REGISTRO_ABATE, MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE);
+
+-- Label-layout uses of the embedded database, one row per use
+-- (ORBIS_VEN.PKG_LAYOUT_EXP.SETAR_DATA_UTILIZACAO). They live in this file,
+-- the registrations' file, so that a use commits with the registration that
+-- printed the label: a commit over several files is atomic only per file.
+-- ORBIS_VEN.LAYOUT_EXP's counter and date are brought up to date from these
+-- rows in the same transaction, and again when a connection opens if that
+-- file's part of the commit was lost (ORBIS_VEN.USO_LAYOUT_EXP_CONTADO says
+-- how far they are counted). PostgreSQL commits the counter with the
+-- registration and leaves the table empty.
+CREATE TABLE ORBIS_PEC.USO_LAYOUT_EXP (
+    ID_USO_LAYOUT_EXP        INTEGER      PRIMARY KEY,
+    ID_LAYOUT_EXP            NUMBER(10)   NOT NULL,
+    DATA_UTILIZACAO          DATE         NOT NULL
+);
