@@ -8,7 +8,7 @@ PKGS=(
   qt6-serialport-dev qt6-httpserver-dev qt6-websockets-dev
   libsqlite3-dev libcups2-dev cups cups-bsd
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  postgresql-15 postgresql-15-orafce
+  postgresql-15 postgresql-15-orafce libpq-dev
   fonts-dejavu-core xvfb openssl
   libzint-dev zbar-tools dmtx-utils zlib1g-dev
   xdotool openbox locales

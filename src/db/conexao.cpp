@@ -4,6 +4,7 @@
 #include "log.h"
 #include "motor_postgres.h"
 #include "motor_sqlite.h"
+#include "recusas_banco.h"
 #include "tabelas_sessao.h"
 #include "verificacao_sqlite.h"
 
@@ -159,6 +160,8 @@ void Conexao::abrir(const ParametrosConexao &p)
 {
     fechar();
     m_param = p;
+    m_estadoSessao.clear();
+    m_reconectar = false;
     const char *plugin = p.driver == Driver::Sqlite ? "QSQLITE" : p.driver == Driver::Postgres ? "QPSQL" : "QOCI";
     if (!QSqlDatabase::isDriverAvailable(QLatin1String(plugin)))
         throw ErroBanco(QStringLiteral("O driver de banco de dados %1 não está instalado").arg(nomeDriver(p.driver)));
@@ -302,6 +305,10 @@ void Conexao::desfazerTransacao()
     if (!m_emTransacao)
         return;
     m_emTransacao = false;
+    // SQLite ends the transaction itself after some failures (a full disk,
+    // an I/O error during the commit): nothing is left to roll back.
+    if (m_sqlite && sqlite3_get_autocommit(m_sqlite))
+        return;
     QSqlDatabase db = banco();
     if (!db.rollback())
         throw ErroBanco(QStringLiteral("Falha ao desfazer a transação: %1").arg(textoErro(db.lastError(), m_param.driver)));

@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QSqlQuery;
 struct sqlite3;
@@ -83,8 +85,31 @@ public:
     // them into the room it made for the old ones.
     void atualizarEsquema();
 
+    // ---- Reconnection (reconexao.cpp) ----------------------------------------
+    // PostgreSQL: the server ended this connection (stopped, restarted, the
+    // backend terminated). Reads what the server sent meanwhile, without a
+    // round trip. Always false on the other engines.
+    bool conexaoPerdida();
+    // Between operations (never inside a transaction): when the connection
+    // was lost, opens it again with the same parameters, which repeats the
+    // session set-up (aposConectar: role, language settings, the default
+    // company) and creates the session tables, then restores what the
+    // session was given since (lembrarNaSessao). Restabelecida when it
+    // reconnected now, Aberta when nothing was lost, Indisponivel (with the
+    // reason in *motivo) while the server does not answer; the next call
+    // tries again.
+    enum class SituacaoConexao { Aberta, Restabelecida, Indisponivel };
+    SituacaoConexao restabelecerSePerdida(QString *motivo = nullptr);
+    // Session state a reconnection restores, in the order given: the
+    // working company, the session tables' rows. Entries of one key are
+    // replayed together; esquecerDaSessao drops them. Cleared by abrir().
+    void lembrarNaSessao(const QString &chave, std::function<void(Conexao &)> restaurar);
+    void esquecerDaSessao(const QString &chave);
+
 private:
     struct ComandosGuardados;
+    std::vector<std::pair<QString, std::function<void(Conexao &)>>> m_estadoSessao;
+    bool m_reconectar = false; // lost, and the last attempt to reconnect failed
     QString m_nome;
     ParametrosConexao m_param;
     bool m_emTransacao = false;

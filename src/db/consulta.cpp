@@ -6,6 +6,7 @@
 #include "erro.h"
 #include "log.h"
 #include "motor_postgres.h"
+#include "recusas_banco.h"
 #include "tabelas_sessao.h"
 
 #include <QMutex>

@@ -1,4 +1,5 @@
 #include "motor_postgres.h"
+#include "recusas_banco.h"
 
 #include "conexao.h"
 #include "erro.h"
@@ -50,14 +51,9 @@ QString textoErro(const QSqlError &e, Driver d)
 {
     const QString banco = e.databaseText().trimmed();
     const bool postgres = d == Driver::Postgres || e.driverText().contains(QLatin1String("QPSQL"));
-    if (postgres && !banco.isEmpty())
-        return limparMensagemPostgres(e.databaseText());
-    QString t = banco;
-    if (t.isEmpty())
-        t = e.driverText().trimmed();
-    if (t.isEmpty())
-        t = e.text().trimmed();
-    return t;
+    // In Portuguese (recusas_banco.h).
+    (void)banco;
+    return mensagemErroBanco(e, postgres ? Driver::Postgres : d);
 }
 
 QString codigoEstadoPostgres(const QString &texto)

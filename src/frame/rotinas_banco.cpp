@@ -52,6 +52,20 @@ int EmpresaCorrente(Conexao &c)
     return int(q.campo(QStringLiteral("EMPRESA")).comoInteiro());
 }
 
+namespace {
+// What a PostgreSQL session is given after its set-up, kept on the
+// connection to be given again if it has to reconnect.
+const QString ChaveEmpresaSessao = QStringLiteral("EMPRESA");
+QString chaveClausulaInSessao(int chave)
+{
+    return QStringLiteral("CLAUSULA_IN:%1").arg(chave);
+}
+bool lembrarSessao(const Conexao &c)
+{
+    return c.driver() == Driver::Postgres;
+}
+} // namespace
+
 void DefinirEmpresaSessao(Conexao &c, double empresa)
 {
     // The station keeps the company as a whole number; a code beyond that range
@@ -64,6 +78,11 @@ void DefinirEmpresaSessao(Conexao &c, double empresa)
     q.setSql(QStringLiteral("BEGIN ORBIS.PKG_ORBIS.SET_EMPRESA(:empresa); END;"));
     q.setFloat(QStringLiteral("empresa"), empresa);
     q.executar();
+    // A reconnection sets the session's company again (Conexao::restabelecerSePerdida).
+    if (lembrarSessao(c)) {
+        c.esquecerDaSessao(ChaveEmpresaSessao);
+        c.lembrarNaSessao(ChaveEmpresaSessao, [empresa](Conexao &k) { DefinirEmpresaSessao(k, empresa); });
+    }
 }
 
 Valor BuscarConfiguracao(Conexao &c, const QString &coluna)
@@ -128,6 +147,8 @@ void LimparClausulaIn(Conexao &c, int chave)
     q.setSql(QStringLiteral("DELETE ORBIS.CLAUSULA_IN WHERE CHAVE = :Chave"));
     q.setInteiro(QStringLiteral("Chave"), chave);
     q.executar();
+    if (lembrarSessao(c))
+        c.esquecerDaSessao(chaveClausulaInSessao(chave));
 }
 
 void InserirClausulaIn(Conexao &c, int chave, const QVariant &valor)
@@ -196,6 +217,10 @@ void InserirClausulaIn(Conexao &c, int chave, const QVariant &valor)
         break;
     }
     q.executar();
+    // The session's rows come back after a reconnection; rows written inside
+    // a transaction follow its fate, which is not known here, and are not kept.
+    if (lembrarSessao(c) && !c.emTransacao())
+        c.lembrarNaSessao(chaveClausulaInSessao(chave), [chave, valor](Conexao &k) { InserirClausulaIn(k, chave, valor); });
 }
 
 void RegistrarUsoLayout(Conexao &c, double idLayoutExp)

@@ -70,6 +70,9 @@ public:
     std::function<void()> eventoConcluido;
     // Asks the window to close itself (the "&Sair" button).
     std::function<void()> fecharJanela;
+    // Test seam: runs right after a registration's commit, before the next
+    // animal is prepared (a test takes the database away there).
+    std::function<void()> aposConfirmarTransacao;
 
     // ---- State fields ---------------------------------------------------------
     TParametros Parametros;
@@ -423,6 +426,24 @@ public:
     // allows; otherwise it is cleared, the operator is told in red and F9
     // is highlighted (false).
     bool ConferirGeneroDaIdade();
+    // Binds and runs Q_InsereRegistro; when the insert is refused because
+    // another station registered the same slaughter sequence meanwhile,
+    // computes the sequence again and retries (inside the transaction).
+    void InserirRegistroAbate();
+    // The current sequenciaAbate is registered for the date and company.
+    bool SequenciaAbateOcupada();
+    // After a commit that reported a failure: whether the registration of
+    // idRegistroAbate is in the database, or the database cannot tell.
+    enum class SituacaoGravacao { Gravado, NaoGravado, Desconhecida };
+    SituacaoGravacao SituacaoRegistroAbate();
+    // The commit failed and whether it held is unknown: says so (never
+    // "not saved"); the animal stays on the screen.
+    void MostrarRegistroIncerto(const QString &motivo);
+    // Step 14, after the registration is in the database: prepares the
+    // next animal. A failure here (or one the commit reported although the
+    // registration held, falhaConfirmacao) is shown as what failed, with
+    // the registration reported as saved.
+    void ConcluirRegistroGravado(const QString &falhaConfirmacao);
     // Inside the transaction, before anything is written: locks the lot and
     // checks again that it has a head left and that the ear tag (its
     // document) is not registered yet; false when refused.
@@ -479,6 +500,10 @@ public:
     // The boundary of an event: runs it and shows an error that escapes it
     // with the default error display (a silent abort shows nothing).
     void ExecutarTratado(const std::function<void()> &evento);
+    // Before an event (ponto_controle_conexao.cpp): a connection the server
+    // ended is opened again with its session; false, with the red message
+    // "SEM CONEXÃO COM O BANCO DE DADOS!", while the server does not answer.
+    bool ConferirConexao();
 
 private:
     Conexao &m_conexao;

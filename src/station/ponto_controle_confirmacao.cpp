@@ -7,6 +7,7 @@
 #include "db/catalogo_sql.h"
 #include "db/conexao.h"
 #include "db/erro.h"
+#include "db/log.h"
 #include "ecotrace/correlacionamento.h"
 #include "frame/rotinas.h"
 
@@ -38,6 +39,26 @@ const QString MsgLoteEsgotado = QStringLiteral("Lote Esgotado !");
 // already and the registration was cancelled.
 const QString MsgCanceladoConfiguracao =
     QStringLiteral("Registro cancelado por um problema de configuração (veja o aviso exibido).");
+
+// A registration saved whose aftermath failed: never "not saved".
+const QString MsgRegistroGravadoFalhaSeguinte =
+    QStringLiteral("REGISTRO GRAVADO! Falha ao preparar o próximo animal: confira o lote antes de continuar.");
+const QString MsgRegistroGravadoFalhaConfirmacao =
+    QStringLiteral("REGISTRO GRAVADO! O banco de dados informou uma falha ao concluir a gravação.");
+// The commit failed and the database could not be asked whether it held.
+const QString MsgRegistroIncerto = QStringLiteral(
+    "NÃO FOI POSSÍVEL SABER SE O REGISTRO FOI GRAVADO! Confirme de novo quando o banco de dados responder.");
+
+// Whether the registration of an id is in the database.
+const QString SqlRegistroGravado = QStringLiteral(
+    "SELECT COUNT(*) FROM ORBIS_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE");
+
+// Whether a slaughter sequence of the date and company is registered.
+const QString SqlSequenciaOcupada = QStringLiteral(
+    "SELECT COUNT(*) FROM ORBIS_PEC.REGISTRO_ABATE\n"
+    " WHERE DATA_ABATE = :DATA_ABATE AND CODIGO_EMPRESA = :CODIGO_EMPRESA AND SEQUENCIA_ABATE = :SEQUENCIA_ABATE");
+// Attempts of the insert when other stations keep taking the number drawn.
+constexpr int TentativasSequenciaAbate = 20;
 
 const QString SequenceRegistroAbate = QStringLiteral("ORBIS_PEC.SQ_REGISTRO_ABATE");
 
@@ -342,6 +363,10 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
     TRegistroAbate &r = RegistroAbate;
     m_recusaTransacao = RecusaTransacao::Nenhuma;
     m_correlacionamentoEnviado.clear();
+    // Set once the commit is sent: from there on a failure may come after
+    // the database made the registration durable.
+    bool confirmacaoEnviada = false;
+    QString falhaConfirmacao;
     try {
         // A transaction of its own.
         m_conexao.desfazerTransacao();
@@ -359,9 +384,9 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
         CalcularSequenciaAbate();
         // The classification result.
         r.resultadoClassificacao = Valor(CalcularResultadoClassificacao());
-        // The registration row.
-        VincularRegistroAbate();
-        Q_InsereRegistro.executar();
+        // The registration row (its sequence drawn again when another
+        // station took it meanwhile).
+        InserirRegistroAbate();
         // The anomaly history.
         GravarHistoricoAnomalia();
         // The correlation sent to the traceability service, where it is configured.
@@ -379,8 +404,128 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
         if (valorIgual(Parametros.metodoIdentificaAnimalAbate, "E"))
             ImprimirEtiqueta();
         // Everything is kept at once.
+        confirmacaoEnviada = true;
         m_conexao.confirmarTransacao();
         m_correlacionamentoEnviado.clear();
+    } catch (const std::exception &e) {
+        try {
+            m_conexao.desfazerTransacao();
+        } catch (const std::exception &) {
+            // The connection reports the original failure below.
+        }
+        const QString motivo = dynamic_cast<const AbortoSilencioso *>(&e) ? MsgCanceladoConfiguracao : mensagemDoErro(e);
+        // A commit that failed may still have made the registration durable
+        // (the connection dropped after the server committed; on the
+        // embedded files, a later file of the commit failed): the database
+        // says which.
+        if (confirmacaoEnviada) {
+            const SituacaoGravacao situacao = SituacaoRegistroAbate();
+            if (situacao == SituacaoGravacao::Gravado) {
+                falhaConfirmacao = motivo;
+            } else if (situacao == SituacaoGravacao::Desconhecida) {
+                MostrarRegistroIncerto(motivo);
+                return false;
+            }
+        }
+        if (falhaConfirmacao.isEmpty()) {
+            // The service holds a correlation this rollback took back: the log
+            // says so, in a row of its own.
+            RegistrarCorrelacionamentoDesfeito(motivo);
+            // The document registered by another station between the re-check
+            // and the insert (the database's unique key refused it): a refusal,
+            // as when the ear tag is read.
+            bool duplicado = false;
+            if (!r.DIA.idDIA.isNull()) {
+                try {
+                    duplicado = BrincoJaRegistrado(r.numeroBrinco.comoTexto());
+                } catch (const std::exception &) {
+                }
+            }
+            if (duplicado) {
+                m_recusaTransacao = RecusaTransacao::BrincoJaLido;
+                MostrarRecusaTransacao();
+                return false;
+            }
+            tela.lblMensagemTecnica.corFonte = Cor::Branco;
+            tela.lblMensagemTecnica.tamanhoFonte = 11;
+            tela.lblMensagemTecnica.caption = PrefixoMensagemTecnica + motivo;
+            return false;
+        }
+    }
+    // 14. The registration is in the database: nothing from here on may say
+    // otherwise.
+    ConcluirRegistroGravado(falhaConfirmacao);
+    return true;
+}
+
+void TF_PontoControleRastreabilidade1::InserirRegistroAbate()
+{
+    // The lot's lock keeps its own block of numbers to one station at a
+    // time, but the day's numbering is shared by every lot: a station on
+    // another lot may take the number between its computation and this
+    // insert (the database's unique key on date, company and sequence
+    // refuses the second). Only the refused statement is undone; the
+    // number is computed again, now seeing the other station's row.
+    for (int tentativa = 1;; ++tentativa) {
+        VincularRegistroAbate();
+        try {
+            Q_InsereRegistro.executar();
+            return;
+        } catch (const std::exception &) {
+            if (tentativa >= TentativasSequenciaAbate || !SequenciaAbateOcupada())
+                throw;
+        }
+        qCInfo(lcStation).noquote() << "slaughter sequence" << RegistroAbate.sequenciaAbate.comoTexto()
+                                    << "taken by another station; drawing the next one";
+        CalcularSequenciaAbate();
+    }
+}
+
+bool TF_PontoControleRastreabilidade1::SequenciaAbateOcupada()
+{
+    Consulta q(m_conexao);
+    q.setSql(SqlSequenciaOcupada);
+    q.setData(QStringLiteral("DATA_ABATE"), Valor(DataAbate()));
+    q.setFloat(QStringLiteral("CODIGO_EMPRESA"), Parametros.defaultCompany);
+    q.setFloat(QStringLiteral("SEQUENCIA_ABATE"), RegistroAbate.sequenciaAbate);
+    q.abrir();
+    return q.campo(0).comoInteiro() > 0;
+}
+
+TF_PontoControleRastreabilidade1::SituacaoGravacao TF_PontoControleRastreabilidade1::SituacaoRegistroAbate()
+{
+    if (RegistroAbate.idRegistroAbate.isNull())
+        return SituacaoGravacao::NaoGravado;
+    try {
+        // A connection the server ended is opened again to ask.
+        m_conexao.restabelecerSePerdida();
+        Consulta q(m_conexao);
+        q.setSql(SqlRegistroGravado);
+        q.setFloat(QStringLiteral("ID_REGISTRO_ABATE"), RegistroAbate.idRegistroAbate);
+        q.abrir();
+        return q.campo(0).comoInteiro() > 0 ? SituacaoGravacao::Gravado : SituacaoGravacao::NaoGravado;
+    } catch (const std::exception &e) {
+        qCWarning(lcStation).noquote() << "could not read back registration" << RegistroAbate.idRegistroAbate.comoTexto()
+                                       << "after a failed commit:" << mensagemDoErro(e);
+        return SituacaoGravacao::Desconhecida;
+    }
+}
+
+void TF_PontoControleRastreabilidade1::MostrarRegistroIncerto(const QString &motivo)
+{
+    // The animal stays on the screen: confirming it again either registers
+    // it or, when the first attempt was saved, says that its ear tag was.
+    MostrarMensagem(MsgRegistroIncerto, Cor::Vermelho);
+    tela.lblMensagemTecnica.corFonte = Cor::Branco;
+    tela.lblMensagemTecnica.tamanhoFonte = 11;
+    tela.lblMensagemTecnica.caption = PrefixoMensagemTecnica + motivo;
+}
+
+void TF_PontoControleRastreabilidade1::ConcluirRegistroGravado(const QString &falhaConfirmacao)
+{
+    try {
+        if (aposConfirmarTransacao)
+            aposConfirmarTransacao();
         // The next animal starts as read, not typed, until the operator
         // types into the ear-tag field.
         operacaoTela.brincoManual = 0;
@@ -388,41 +533,30 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
         ExecutarAtalho();
         LimparRFID();
         // The animal that closed its lot leaves "LOTE ENCERRADO!" (red) on
-        // the line: the operator must see that the lot is complete.
-        if (tela.lblMensagem.caption != MsgLoteEncerrado)
+        // the line: the operator must see that the lot is complete. A commit
+        // that reported a failure although it held says what failed.
+        if (!falhaConfirmacao.isEmpty()) {
+            MostrarMensagem(MsgRegistroGravadoFalhaConfirmacao, Cor::Vermelho);
+            tela.lblMensagemTecnica.corFonte = Cor::Branco;
+            tela.lblMensagemTecnica.tamanhoFonte = 11;
+            tela.lblMensagemTecnica.caption = PrefixoMensagemTecnica + falhaConfirmacao;
+        } else if (tela.lblMensagem.caption != MsgLoteEncerrado) {
             tela.lblMensagem.caption = MsgConfirmado;
-        return true;
+        }
     } catch (const std::exception &e) {
+        // The animal was registered; only getting the next one ready failed
+        // (typically the connection went away right after the commit). Its
+        // data leaves the screen so that it is not confirmed a second time.
         try {
-            m_conexao.desfazerTransacao();
+            LimparAnimal();
+            LimparRFID();
         } catch (const std::exception &) {
-            // The connection reports the original failure below.
         }
-        // The service holds a correlation this rollback took back: the log
-        // says so, in a row of its own.
-        RegistrarCorrelacionamentoDesfeito(dynamic_cast<const AbortoSilencioso *>(&e) ? MsgCanceladoConfiguracao
-                                                                                     : mensagemDoErro(e));
-        // The document registered by another station between the re-check
-        // and the insert (the database's unique key refused it): a refusal,
-        // as when the ear tag is read.
-        bool duplicado = false;
-        if (!r.DIA.idDIA.isNull()) {
-            try {
-                duplicado = BrincoJaRegistrado(r.numeroBrinco.comoTexto());
-            } catch (const std::exception &) {
-            }
-        }
-        if (duplicado) {
-            m_recusaTransacao = RecusaTransacao::BrincoJaLido;
-            MostrarRecusaTransacao();
-            return false;
-        }
+        operacaoTela.leuBrinco = false;
+        MostrarMensagem(MsgRegistroGravadoFalhaSeguinte, Cor::Vermelho);
         tela.lblMensagemTecnica.corFonte = Cor::Branco;
         tela.lblMensagemTecnica.tamanhoFonte = 11;
-        tela.lblMensagemTecnica.caption =
-            PrefixoMensagemTecnica
-            + (dynamic_cast<const AbortoSilencioso *>(&e) ? MsgCanceladoConfiguracao : mensagemDoErro(e));
-        return false;
+        tela.lblMensagemTecnica.caption = PrefixoMensagemTecnica + mensagemDoErro(e);
     }
 }
 

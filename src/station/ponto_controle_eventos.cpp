@@ -27,6 +27,9 @@ void TF_PontoControleRastreabilidade1::ExecutarEvento(const std::function<void()
             explicit EmAndamento(int &c) : n(c) { ++n; }
             ~EmAndamento() { --n; }
         } emAndamento(m_eventosEmAndamento);
+        // The event runs even while the server is away (closing the station
+        // must work); its database steps then fail with the same reason.
+        ExecutarTratado([this] { ConferirConexao(); });
         ExecutarTratado(evento);
     }
     if (eventoConcluido)

@@ -405,7 +405,8 @@ TEST_F(SoPostgres, MensagemDoServidorSemPrefixoNemContexto)
         c.executarDireto(QStringLiteral("INSERT INTO U VALUES (1)"));
         FAIL();
     } catch (const ErroBanco &e) {
-        EXPECT_EQ(e.mensagem(), QStringLiteral("duplicate key value violates unique constraint \"uk_u\""));
+        EXPECT_EQ(e.mensagem(), QStringLiteral("O banco de dados recusou um valor repetido: já existe um registro com a "
+                                               "mesma chave (uk_u). [SQLSTATE 23505]"));
     }
     try {
         Consulta q(c);

@@ -193,9 +193,9 @@ TEST_P(VariasEstacoes, NenhumRegistroPerdidoNemDuplicado)
         // unique sequence per date and company; SQLite: also the file's write
         // lock), never anything else.
         for (const QString &m : e.mensagensTecnicas)
-            EXPECT_TRUE(m.contains(QLatin1String("uk_registro_abate_sequencia"))
-                        || m.contains(QLatin1String("UNIQUE constraint failed: REGISTRO_ABATE"))
-                        || m.contains(QLatin1String("database is locked")))
+            EXPECT_TRUE(m.contains(QLatin1String("(uk_registro_abate_sequencia)"))
+                        || m.contains(QLatin1String("mesma chave (REGISTRO_ABATE."))
+                        || m.contains(QStringLiteral("ocupado por outra estação")))
                 << m.toStdString();
     }
     const int total = estacoes * animais;

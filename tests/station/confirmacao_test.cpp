@@ -593,7 +593,7 @@ TEST_P(FalhaTransacaoTabela, NadaFicaEOAnimalEMantido)
 
     e().btnConfirmaClick();
 
-    // The database's own wording around the constraint's text is the driver's.
+    // The database's refusal, in Portuguese, naming what it refused.
     EXPECT_TRUE(t().lblMensagemTecnica.caption.startsWith(QStringLiteral("Mensagem Técnica: ")));
     EXPECT_TRUE(t().lblMensagemTecnica.caption.contains(mensagem)) << t().lblMensagemTecnica.caption.toStdString();
     EXPECT_EQ(t().lblMensagemTecnica.corFonte, Cor::Branco);
@@ -629,8 +629,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalhaTransacao{"insercaoViolaRestricao",
                            [](ConfirmacaoTeste &t, TF_PontoControleRastreabilidade1 &f, QString *m) {
                                f.RegistroAbate.idLinhaAbate = Valor(987654);
-                               *m = t.motor() == Motor::Sqlite ? QStringLiteral("FOREIGN KEY constraint failed")
-                                                               : QStringLiteral("violates foreign key constraint");
+                               // In Portuguese, on both engines.
+                               (void)t;
+                               *m = QStringLiteral("O banco de dados recusou a gravação: ela se refere a um registro "
+                                                   "que não existe");
                            },
                            [](TF_PontoControleRastreabilidade1 &f) { f.RegistroAbate.idLinhaAbate = Valor(); }},
         // A history row fails after the registration was inserted (a
@@ -640,8 +642,9 @@ INSTANTIATE_TEST_SUITE_P(
                                f.RegistroAbate.anomalias.cronologia.desclassificado = true;
                                f.RegistroAbate.anomalias.cronologia.siglaMotivo.clear();
                                *m = t.motor() == Motor::Sqlite
-                                        ? QStringLiteral("NOT NULL constraint failed: HISTORICO_ANOMALIA.MOTIVO_DESCLASSIFICACAO")
-                                        : QStringLiteral("violates not-null constraint");
+                                        ? QStringLiteral("um campo obrigatório ficou vazio "
+                                                         "(HISTORICO_ANOMALIA.MOTIVO_DESCLASSIFICACAO)")
+                                        : QStringLiteral("um campo obrigatório ficou vazio (motivo_desclassificacao)");
                            },
                            [](TF_PontoControleRastreabilidade1 &f) {
                                f.RegistroAbate.anomalias.cronologia.desclassificado = false;

@@ -88,6 +88,36 @@ public:
         return parametros(nome);
     }
 
+    // Stops the server as an administrator does (connections are ended), or
+    // starts it again on the same folder, socket and port; reiniciar does
+    // both. Tests that take the server away use these.
+    void pararServidor()
+    {
+        QString saida;
+        if (rodar(comoDono({binario(QStringLiteral("pg_ctl")), QStringLiteral("-D"), m_dir + QStringLiteral("/data"),
+                            QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")}),
+                  &saida)
+            != 0)
+            throw Erro(QStringLiteral("o servidor PostgreSQL não parou: %1").arg(saida));
+        m_iniciado = false;
+    }
+    void iniciarServidor()
+    {
+        QString saida;
+        if (rodar(comoDono({binario(QStringLiteral("pg_ctl")), QStringLiteral("-D"), m_dir + QStringLiteral("/data"),
+                            QStringLiteral("-l"), m_dir + QStringLiteral("/server.log"), QStringLiteral("-o"), m_opcoes,
+                            QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")}),
+                  &saida)
+            != 0)
+            throw Erro(QStringLiteral("o servidor PostgreSQL não reiniciou: %1").arg(saida));
+        m_iniciado = true;
+    }
+    void reiniciar()
+    {
+        pararServidor();
+        iniciarServidor();
+    }
+
     // Runs statements as the cluster's superuser on the database "postgres".
     void executarComoAdministrador(const QString &sql, const QString &banco = QStringLiteral("postgres"))
     {
@@ -232,6 +262,7 @@ private:
                                               "-c full_page_writes=off -c max_connections=60")
                                    .arg(m_porta)
                                    .arg(m_socket);
+        m_opcoes = opcoes;
         const int rc = rodar(comoDono({binario(QStringLiteral("pg_ctl")), QStringLiteral("-D"), m_dir + QStringLiteral("/data"),
                                        QStringLiteral("-l"), m_dir + QStringLiteral("/server.log"), QStringLiteral("-o"), opcoes,
                                        QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")}),
@@ -264,6 +295,7 @@ private:
     }
 
     QString m_bin;
+    QString m_opcoes; // the server's command-line options (iniciarServidor)
     QString m_dir;
     QString m_socket;
     int m_porta = 0;
