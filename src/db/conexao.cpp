@@ -48,7 +48,8 @@ void ativarWal(QSqlQuery &q, const QString &principal)
                 throw ErroBanco(QStringLiteral("Não foi possível ativar o modo WAL no arquivo %1: %2")
                                     .arg(arquivo, erro.isEmpty() ? QStringLiteral("modo %1").arg(modo) : erro));
         }
-        if (!q.exec(QStringLiteral("PRAGMA %1.synchronous = FULL").arg(e)))
+        if (!q.exec(QStringLiteral("PRAGMA %1.synchronous = FULL").arg(e))
+            || !q.exec(QStringLiteral("PRAGMA %1.journal_size_limit = %2").arg(e).arg(limiteLogWalBytes)))
             throw ErroBanco(QStringLiteral("Arquivo %1: %2").arg(arquivo, textoErro(q.lastError(), Driver::Sqlite)));
         q.finish();
     }

@@ -85,6 +85,13 @@ public:
     // them into the room it made for the old ones.
     void atualizarEsquema();
 
+    // SQLite: after a write failed for lack of space, copies every file's
+    // write-ahead log into its file and cuts the log to nothing (checkpoint
+    // TRUNCATE; the sequences file too), giving its space back, so the next
+    // write finds room once the disk has some again. Outside a transaction;
+    // a log another connection still reads stays (logged). No-op elsewhere.
+    void liberarEspacoWal();
+
     // ---- Reconnection (reconexao.cpp) ----------------------------------------
     // PostgreSQL: the server ended this connection (stopped, restarted, the
     // backend terminated). Reads what the server sent meanwhile, without a

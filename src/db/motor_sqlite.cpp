@@ -623,6 +623,7 @@ struct EstadoConexao {
         try {
             sqlite3_busy_timeout(seq, g_esperaSequenciasMs.load());
             exec("PRAGMA synchronous = FULL");
+            exec(QByteArray("PRAGMA journal_size_limit = " + QByteArray::number(limiteLogWalBytes)).constData());
             if (consultarTexto("PRAGMA journal_mode = WAL").compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
                 throw ErroBanco(QStringLiteral("não foi possível ativar o modo WAL"));
             if (criar)

@@ -44,6 +44,12 @@ QString prefixoFalhaSequencia();
 // (10 s; tests shorten it). Applies to connections opened afterwards.
 void definirEsperaSequencias(int milissegundos);
 
+// The size a file's write-ahead log is cut back to once a checkpoint has
+// copied it into the file (PRAGMA journal_size_limit, on every file of the
+// embedded database, the sequences file and the integration log's handle):
+// the logs stay bounded instead of keeping their largest size for good.
+inline constexpr qint64 limiteLogWalBytes = 4 * 1024 * 1024;
+
 // Test seam: RASTRO_SYSDATE (the server clock) runs this many seconds ahead
 // of the local clock.
 void definirDeslocamentoRelogioServidor(qint64 segundos);

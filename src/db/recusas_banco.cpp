@@ -40,6 +40,7 @@ bool textoDeConexaoPerdida(const QString &texto)
 
 const QString MsgConexaoPerdida = QStringLiteral(
     "A conexão com o servidor de banco de dados foi perdida (o servidor foi parado, reiniciado ou ficou inacessível)");
+const QString MsgDiscoCheio = QStringLiteral("O disco do banco de dados está cheio: libere espaço e repita a operação.");
 
 } // namespace
 
@@ -122,7 +123,7 @@ QString mensagemErroSqlite(const QString &texto)
     else if (t.startsWith(QLatin1String("PRIMARY KEY must be unique")))
         traduzido = QStringLiteral("O banco de dados recusou um valor repetido: já existe um registro com a mesma chave.");
     else if (t.startsWith(QLatin1String("database or disk is full")))
-        traduzido = QStringLiteral("O disco do banco de dados está cheio: libere espaço e repita a operação.");
+        traduzido = MsgDiscoCheio;
     else if (t.startsWith(QLatin1String("attempt to write a readonly database")))
         traduzido = QStringLiteral("Um arquivo do banco de dados não permite gravação (somente leitura).");
     else if (t.startsWith(QLatin1String("database is locked")) || t.startsWith(QLatin1String("database table is locked")))
@@ -155,6 +156,20 @@ QString mensagemErroBanco(const QSqlError &erro, Driver driver)
     if (driver == Driver::Sqlite)
         return mensagemErroSqlite(texto);
     return texto;
+}
+
+bool mensagemDeDiscoCheio(const QString &mensagem)
+{
+    // This module's wording, the sequences file's ("disco cheio (...)") and
+    // the PostgreSQL server's.
+    return mensagem.contains(MsgDiscoCheio) || mensagem.contains(QStringLiteral("disco cheio ("))
+           || mensagem.contains(QStringLiteral("sem espaço em disco"));
+}
+
+bool mensagemDeConexaoPerdida(const QString &mensagem)
+{
+    return mensagem.contains(MsgConexaoPerdida)
+           || mensagem.contains(QStringLiteral("Conexão com o banco de dados não está aberta"));
 }
 
 bool falhaDeConexao(const QSqlError &erro, Driver driver)

@@ -22,6 +22,11 @@ QString mensagemErroPostgres(const QString &sqlstate, const QString &texto);
 // The same for an SQLite failure given by its text.
 QString mensagemErroSqlite(const QString &texto);
 
+// The message (as worded here) says the database's disk is full, or that
+// the connection to the database is gone or not open.
+bool mensagemDeDiscoCheio(const QString &mensagem);
+bool mensagemDeConexaoPerdida(const QString &mensagem);
+
 // The failure says that the connection to the server is gone (the server
 // was stopped or restarted, the backend was ended, the network dropped).
 bool falhaDeConexao(const QSqlError &erro, Driver driver);

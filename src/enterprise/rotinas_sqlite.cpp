@@ -58,7 +58,8 @@ struct EstadoSessao {
         sqlite3_busy_timeout(h, 10000);
         try {
             // As every connection runs (Conexao): WAL, fully synchronised.
-            sqlite::executar(h, QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL"));
+            sqlite::executar(h, QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; "
+                                               "PRAGMA journal_size_limit = %1").arg(limiteLogWalBytes));
         } catch (...) {
             sqlite3_close_v2(h);
             throw;

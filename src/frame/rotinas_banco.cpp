@@ -6,6 +6,7 @@
 #include "global_library.h"
 #include "log.h"
 #include "motor_sqlite.h"
+#include "recusas_banco.h"
 
 #include <cmath>
 #include <limits>
@@ -110,7 +111,9 @@ double ProximoValorSequence(Conexao &c, const QString &nome)
         // A value that could not be made durable is not a missing sequence:
         // the operator sees why (no value was handed out).
         const QString mensagem = QString::fromUtf8(e.what());
-        if (mensagem.contains(prefixoFalhaSequencia()))
+        // Nor is a full disk or a lost connection.
+        if (mensagem.contains(prefixoFalhaSequencia()) || mensagemDeDiscoCheio(mensagem)
+            || mensagemDeConexaoPerdida(mensagem))
             throw Erro(mensagem);
         throw Erro(QStringLiteral("Sequence ") + seq + QStringLiteral(" não existe!"));
     }

@@ -8,6 +8,7 @@
 #include "db/conexao.h"
 #include "db/erro.h"
 #include "db/log.h"
+#include "db/recusas_banco.h"
 #include "ecotrace/correlacionamento.h"
 #include "frame/rotinas.h"
 
@@ -414,6 +415,10 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
             // The connection reports the original failure below.
         }
         const QString motivo = dynamic_cast<const AbortoSilencioso *>(&e) ? MsgCanceladoConfiguracao : mensagemDoErro(e);
+        // A write failed for lack of space: the logs of the embedded files
+        // give theirs back, so the next attempt finds room once the disk has some.
+        if (mensagemDeDiscoCheio(motivo))
+            m_conexao.liberarEspacoWal();
         // A commit that failed may still have made the registration durable
         // (the connection dropped after the server committed; on the
         // embedded files, a later file of the commit failed): the database

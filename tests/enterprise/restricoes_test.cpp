@@ -36,7 +36,7 @@ QString historico(qint64 id, qint64 registro, const char *motivo, const char *po
 struct CasoRestricao {
     const char *nome;
     QString comando;
-    const char *erro; // part of the engine's message; nullptr: accepted
+    const char *erro; // part of the refusal as shown (Portuguese); nullptr: accepted
 };
 
 TEST(EnterpriseRestricoes, RecusamDuplicadosEReferenciasInvalidas)
@@ -46,44 +46,44 @@ TEST(EnterpriseRestricoes, RecusamDuplicadosEReferenciasInvalidas)
     // Statements run in order: each case may rely on the rows the accepted ones wrote.
     const std::vector<CasoRestricao> casos = {
         {"PrimeiroRegistro", registro(990001, "2030-01-02 00:00:00", 1, 1), nullptr},
-        {"MesmaSequenciaMesmaEmpresaEData", registro(990002, "2030-01-02 00:00:00", 1, 1), "UNIQUE"},
+        {"MesmaSequenciaMesmaEmpresaEData", registro(990002, "2030-01-02 00:00:00", 1, 1), "valor repetido"},
         {"MesmaSequenciaOutraEmpresa", registro(990003, "2030-01-02 00:00:00", 2, 1), nullptr},
         {"MesmaSequenciaOutraData", registro(990004, "2030-01-03 00:00:00", 1, 1), nullptr},
-        {"MesmoIdDeRegistro", registro(990001, "2030-01-04 00:00:00", 1, 9), "UNIQUE"},
+        {"MesmoIdDeRegistro", registro(990001, "2030-01-04 00:00:00", 1, 9), "valor repetido"},
         {"LoteInexistente", QStringLiteral("INSERT INTO ORBIS_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, "
                                            "ID_LOTE_ABATE, SEQUENCIA_ABATE) VALUES (990005, '2030-01-02 00:00:00', 1, 987654321, 5)"),
-         "FOREIGN KEY"},
+         "se refere a um registro"},
         {"ResultadoDesconhecido", registro(990006, "2030-01-02 00:00:00", 1, 6, "XX"),
-         "CHECK"},
-        {"SequenciaZero", registro(990007, "2030-01-02 00:00:00", 1, 0), "CHECK"},
+         "fora das regras"},
+        {"SequenciaZero", registro(990007, "2030-01-02 00:00:00", 1, 0), "fora das regras"},
         {"PrimeiraAnomalia", historico(990001, 990001, "B#D.I.A.", "CAL"), nullptr},
-        {"MesmaAnomaliaMesmoPonto", historico(990002, 990001, "B#D.I.A.", "CAL"), "UNIQUE"},
+        {"MesmaAnomaliaMesmoPonto", historico(990002, 990001, "B#D.I.A.", "CAL"), "valor repetido"},
         {"MesmaAnomaliaOutroPonto", historico(990003, 990001, "B#D.I.A.", "CUR"), nullptr},
         {"OutraAnomaliaMesmoPonto", historico(990004, 990001, "R#D.I.A.", "CAL"), nullptr},
-        {"AnomaliaSemRegistro", historico(990005, 123456789, "B#D.I.A.", "CAL"), "FOREIGN KEY"},
+        {"AnomaliaSemRegistro", historico(990005, 123456789, "B#D.I.A.", "CAL"), "se refere a um registro"},
         {"DocumentoRepetido", QStringLiteral("INSERT INTO ORBIS_PEC.DIA (ID_DIA, NUMERO_DIA, ID_GTA) SELECT 990001, NUMERO_DIA, ID_GTA "
                                              "FROM ORBIS_PEC.DIA WHERE ID_DIA = (SELECT MIN(ID_DIA) FROM ORBIS_PEC.DIA)"),
-         "UNIQUE"},
+         "valor repetido"},
         {"DocumentoDe15Caracteres", QStringLiteral("INSERT INTO ORBIS_PEC.DIA (ID_DIA, NUMERO_DIA, ID_GTA) SELECT 990002, "
                                                    "'105170000000011', MIN(ID_GTA) FROM ORBIS_PEC.GTA"),
-         "CHECK"},
+         "fora das regras"},
         {"TerminalRepetido", QStringLiteral("INSERT INTO ORBIS_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO) VALUES (1, 'ESTACAO01')"),
-         "UNIQUE"},
+         "valor repetido"},
         {"SegundaLinhaPadrao", QStringLiteral("INSERT INTO ORBIS_PEC.LINHA_ABATE (ID_LINHA_ABATE, DESCRICAO, PADRAO) VALUES (99, 'OUTRA', 1)"),
-         "UNIQUE"},
+         "valor repetido"},
         {"MotivoRepetido", QStringLiteral("INSERT INTO ORBIS_PEC.MOTIVO_DESCLASSIFICACAO (ID_MOTIVO_DESCLASSIFICACAO, SIGLA, DESCRICAO) "
                                           "VALUES (990001, 'CONTUSAO', 'OUTRA')"),
-         "UNIQUE"},
+         "valor repetido"},
         {"RegraComMotivoInexistente", QStringLiteral("INSERT INTO ORBIS_PEC.DESTINO_ABATE_MOTIVO (ID_DESTINO_ABATE_MOTIVO, ID_DESTINO_ABATE, "
                                                      "MOTIVO_DESCLASSIFICACAO) VALUES (990001, 1, 'NAO-EXISTE')"),
-         "FOREIGN KEY"},
+         "se refere a um registro"},
         {"RegraRepetida", QStringLiteral("INSERT INTO ORBIS_PEC.DESTINO_ABATE_MOTIVO (ID_DESTINO_ABATE_MOTIVO, ID_DESTINO_ABATE, "
                                          "MOTIVO_DESCLASSIFICACAO) VALUES (990002, 1, 'CONTUSAO')"),
-         "UNIQUE"},
+         "valor repetido"},
         {"IdentificacaoRepetidaNoDestino", QStringLiteral("INSERT INTO ORBIS_PEC.IDENTIFICACAO_RASTREABILIDADE (ID_IDENTIFICACAO_RASTREAB, "
                                                           "ID_DESTINO_ABATE, SIGLA, IDENTIFICACAO) VALUES (990001, 1, 'SB', 'OUTRO')"),
-         "UNIQUE"},
-        {"ApiRepetida", QStringLiteral("INSERT INTO ORBIS_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME) VALUES (990001, 'ECOTRACE')"), "UNIQUE"},
+         "valor repetido"},
+        {"ApiRepetida", QStringLiteral("INSERT INTO ORBIS_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME) VALUES (990001, 'ECOTRACE')"), "valor repetido"},
     };
     for (const CasoRestricao &caso : casos) {
         SCOPED_TRACE(caso.nome);

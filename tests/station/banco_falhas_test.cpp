@@ -5,7 +5,11 @@
 #include "confirmacao_apoio.h"
 #include "frame/global_library.h"
 #include "frame/rotinas.h"
+#include "db/motor_sqlite.h"
+#include "support/vfs_contador.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -241,6 +245,83 @@ TEST_F(FalhasBancoTeste, ServidorReiniciadoEntreRegistros)
     EXPECT_TRUE(d.erros.isEmpty()) << d.erros.join(u'\n').toStdString();
     EXPECT_EQ(registrosDoBrincoNoServidor(QStringLiteral("BR7103")), 1);
     EXPECT_EQ(sessao(QStringLiteral("SELECT orbis.pkg_orbis__get_empresa()")).toDouble(), 2.0);
+}
+
+// The embedded database on a full disk (a write that would make a
+// write-ahead log longer fails, as ENOSPC does): the failure is told in
+// Portuguese, the logs give their space back at once, and once the disk has
+// room again the same animal registers without restarting the station.
+class DiscoCheioTeste : public ConfirmacaoTeste {
+protected:
+    void SetUp() override
+    {
+        VfsContador::instalar();
+        ConfirmacaoTeste::SetUp();
+    }
+    void TearDown() override { VfsContador::falharCrescimento({}); }
+
+    QString pasta() { return QFileInfo(conexao().parametros().banco).absolutePath(); }
+    // The write-ahead logs of the database's files, added up.
+    QString logs()
+    {
+        QStringList l;
+        for (const QFileInfo &f : QDir(pasta()).entryInfoList({QStringLiteral("*-wal")}, QDir::Files | QDir::Hidden))
+            l << QStringLiteral("%1=%2").arg(f.fileName()).arg(f.size());
+        return l.join(u' ');
+    }
+    qint64 tamanhoLogs(const QString &exceto = QString())
+    {
+        qint64 total = 0;
+        for (const QFileInfo &f : QDir(pasta()).entryInfoList({QStringLiteral("*-wal")}, QDir::Files | QDir::Hidden))
+            if (exceto.isEmpty() || !f.fileName().startsWith(exceto))
+                total += f.size();
+        return total;
+    }
+};
+
+TEST_F(DiscoCheioTeste, EspacoDeVoltaSemReiniciar)
+{
+    escolherLote();
+    for (int i = 0; i < 5; ++i) {
+        prepararAnimal(QStringLiteral("DC%1").arg(i));
+        e().btnConfirmaClick();
+        ASSERT_EQ(t().lblMensagem.caption, QStringLiteral("CONFIRMADO!")) << t().lblMensagemTecnica.caption.toStdString();
+    }
+    ASSERT_GT(tamanhoLogs(), 0);
+
+    const QString prefixo = pasta() + u'/';
+    VfsContador::falharCrescimento([prefixo](const QString &nome) {
+        return nome.startsWith(prefixo) && nome.endsWith(QLatin1String("-wal"));
+    });
+    prepararAnimal(QStringLiteral("DC9"));
+    t().lblMensagemTecnica.caption.clear();
+    e().btnConfirmaClick();
+    const QString tecnica = t().lblMensagemTecnica.caption;
+    EXPECT_TRUE(tecnica.contains(QStringLiteral("disco cheio")) || tecnica.contains(QStringLiteral("disco do banco de dados está cheio")))
+        << tecnica.toStdString();
+    EXPECT_FALSE(tecnica.contains(QStringLiteral("não existe"))) << tecnica.toStdString();
+    EXPECT_EQ(registrosDoBrinco(QStringLiteral("DC9")), 0);
+    // The schemas' logs were copied into their files and cut back (the
+    // sequences file's log belongs to its own handle, which drew a value
+    // inside the log's old length).
+    EXPECT_EQ(tamanhoLogs(QStringLiteral("rastro.sequences")), 0) << logs().toStdString();
+
+    VfsContador::falharCrescimento({});
+    t().lblMensagemTecnica.caption.clear();
+    e().btnConfirmaClick();
+    EXPECT_EQ(t().lblMensagem.caption, QStringLiteral("CONFIRMADO!")) << t().lblMensagemTecnica.caption.toStdString();
+    EXPECT_EQ(registrosDoBrinco(QStringLiteral("DC9")), 1);
+}
+
+// Every file's write-ahead log is cut back to a bounded size once copied.
+TEST_F(DiscoCheioTeste, LogLimitado)
+{
+    Consulta q(conexao());
+    for (const QString &esquema : {QStringLiteral("main"), QStringLiteral("ORBIS_PEC"), QStringLiteral("ORBIS_VEN")}) {
+        q.setSql(QStringLiteral("PRAGMA %1.journal_size_limit").arg(esquema));
+        q.abrir();
+        EXPECT_EQ(q.campo(0).comoInteiro(), limiteLogWalBytes) << esquema.toStdString();
+    }
 }
 
 } // namespace

@@ -105,6 +105,14 @@ public:
         filtroEscrita() = std::move(filtro);
         codigoEscrita() = codigo;
     }
+    // A full disk: writes that would make a file whose path passes the
+    // filter longer fail with SQLITE_FULL (ENOSPC); writes inside a file's
+    // current length, and truncations, still work. Until cleared.
+    static void falharCrescimento(std::function<bool(const QString &)> filtro)
+    {
+        QMutexLocker l(&mutex());
+        filtroCrescimento() = std::move(filtro);
+    }
     // Runs before every write to a file whose path passes the filter (a
     // test ends its process there, in the middle of a commit).
     static void aoEscrever(std::function<bool(const QString &)> filtro, std::function<void()> acao)
@@ -143,6 +151,11 @@ private:
         static std::function<bool(const QString &)> f;
         return f;
     }
+    static std::function<bool(const QString &)> &filtroCrescimento()
+    {
+        static std::function<bool(const QString &)> f;
+        return f;
+    }
     static int &codigoEscrita()
     {
         static int c = SQLITE_FULL;
@@ -157,6 +170,20 @@ private:
     {
         static std::function<void()> a;
         return a;
+    }
+    // A write past the end of a file on the full disk.
+    static bool cresceriaSemEspaco(sqlite3_file *f, int n, sqlite3_int64 o)
+    {
+        const QString *nome = reinterpret_cast<Arquivo *>(f)->nome;
+        {
+            QMutexLocker l(&mutex());
+            if (!nome || !filtroCrescimento() || !filtroCrescimento()(*nome))
+                return false;
+        }
+        sqlite3_int64 tamanho = 0;
+        if (rf(f)->pMethods->xFileSize(rf(f), &tamanho) != SQLITE_OK)
+            return false;
+        return o + n > tamanho;
     }
     // The injected failure of a write to this file, or SQLITE_OK.
     static int falhaDeEscrita(sqlite3_file *f)
@@ -225,6 +252,8 @@ private:
                 contar(f, [](ContagemArquivo &c) { ++c.escritas; });
                 if (const int rc = falhaDeEscrita(f))
                     return rc;
+                if (cresceriaSemEspaco(f, n, o))
+                    return SQLITE_FULL;
                 return rf(f)->pMethods->xWrite(rf(f), b, n, o);
             };
             x.xTruncate = [](sqlite3_file *f, sqlite3_int64 n) { return rf(f)->pMethods->xTruncate(rf(f), n); };
