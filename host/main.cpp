@@ -39,10 +39,23 @@ QString caminhoConexaoPadrao()
     return base + QStringLiteral("/rastro/conexao.txt");
 }
 
+// The console shows what the host says and the warnings; the information
+// lines of the host's own database work (the demo database checked and
+// pointed at the local ECOTRACE service: "rastro.db: connected ...") are not
+// the operator's. The module, once loaded, logs to its file.
+void manipuladorConsole(QtMsgType tipo, const QMessageLogContext &ctx, const QString &mensagem)
+{
+    if (tipo == QtDebugMsg || tipo == QtInfoMsg)
+        return;
+    fprintf(stderr, "%s%s%s\n", ctx.category && qstrcmp(ctx.category, "default") != 0 ? ctx.category : "",
+            ctx.category && qstrcmp(ctx.category, "default") != 0 ? ": " : "", mensagem.toLocal8Bit().constData());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(manipuladorConsole);
     QStringList argumentos;
     for (int i = 0; i < argc; ++i)
         argumentos << QString::fromLocal8Bit(argv[i]);

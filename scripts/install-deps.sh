@@ -11,7 +11,7 @@ PKGS=(
   postgresql-15 postgresql-15-orafce libpq-dev
   fonts-dejavu-core xvfb openssl
   libzint-dev zbar-tools dmtx-utils zlib1g-dev
-  xdotool openbox locales
+  xdotool openbox locales qt6-translations-l10n
   dpkg-dev help2man
 )
 # Locales the locale-sensitive test suites run under (besides C.UTF-8).

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QToolButton>
 
@@ -106,17 +107,30 @@ bool TCF_Global_Form7::pertence(QObject *obj) const
 
 bool TCF_Global_Form7::eventFilter(QObject *obj, QEvent *e)
 {
-    // Only the receiver's own delivery: an event the receiver ignores travels
-    // on to its parents and must not be previewed again.
-    if (KeyPreview && (e->type() == QEvent::KeyPress) && pertence(obj) && ehDestinoOriginal(obj, e)) {
+    // A key press is previewed once, at its original receiver; the form then
+    // delivers it itself (to the receiver, and to its parents when the
+    // receiver ignores it), so no propagation of it is previewed again.
+    if (KeyPreview && e->type() == QEvent::KeyPress && !teclaEmEntrega(e) && pertence(obj) && ehDestinoOriginal(obj)) {
         auto *k = static_cast<QKeyEvent *>(e);
-        if (FormKeyDown(k))
-            return true;
-        if (!k->text().isEmpty() || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
-            if (FormKeyPress(k))
-                return true;
+        QPointer<QObject> destino(obj);
+        bool engolida = FormKeyDown(k);
+        if (!engolida && (!k->text().isEmpty() || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
+            engolida = FormKeyPress(k);
+        if (!engolida && destino)
+            repassarTecla(destino, k);
+        k->accept();
+        return true;
     }
     return QDialog::eventFilter(obj, e);
+}
+
+void TCF_Global_Form7::repassarTecla(QObject *destino, QKeyEvent *k)
+{
+    QEvent *anterior = m_teclaRepassada;
+    m_teclaRepassada = k;
+    k->accept();
+    QCoreApplication::sendEvent(destino, k);
+    m_teclaRepassada = anterior;
 }
 
 bool TCF_Global_Form7::ehDestinoOriginal(QObject *obj) const
@@ -128,23 +142,6 @@ bool TCF_Global_Form7::ehDestinoOriginal(QObject *obj) const
     if (!foco || foco->window() != this)
         foco = focusWidget();
     return foco ? obj == foco : obj == this;
-}
-
-bool TCF_Global_Form7::ehDestinoOriginal(QObject *obj, const QEvent *e) const
-{
-    if (!ehDestinoOriginal(obj))
-        return false;
-    if (e->type() != QEvent::KeyPress)
-        return true;
-    const auto *k = static_cast<const QKeyEvent *>(e);
-    if (k->timestamp() == 0)
-        return true; // made by the program, not by the keyboard
-    const TeclaTratada atual{k->timestamp(), k->key(), k->nativeScanCode()};
-    if (atual.instante == m_ultimaTecla.instante && atual.tecla == m_ultimaTecla.tecla
-        && atual.codigoNativo == m_ultimaTecla.codigoNativo)
-        return false;
-    m_ultimaTecla = atual;
-    return true;
 }
 
 bool TCF_Global_Form7::FormKeyDown(QKeyEvent *)
@@ -189,7 +186,8 @@ TCF_Single_Form7::TCF_Single_Form7(QWidget *parent) : TCF_Global_Form7(parent)
     B_Sair->setText(QStringLiteral("&Sair"));
     B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
     B_Sair->setAutoRaise(true);
-    B_Sair->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // The icon beside the text: under it, a 26-pixel button draws the icon over the text.
+    B_Sair->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     B_Sair->setIconSize(QSize(10, 10));
     QFont f = B_Sair->font();

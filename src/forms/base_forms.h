@@ -60,19 +60,20 @@ protected:
     // Whether a key event's target is the widget it was sent to (the focus
     // widget), not a parent it propagated to.
     bool ehDestinoOriginal(QObject *obj) const;
-    // The same, and the key press was not handled already: a dialog opened
-    // by a key can move the focus, so that the key's propagation to a parent
-    // looks like a first delivery (and would open the dialog a second time).
-    // A real key press carries its own time stamp.
-    bool ehDestinoOriginal(QObject *obj, const QEvent *e) const;
+    // Whether this key press is the one the form is delivering itself: the
+    // filter handles a key press once, at its original receiver, and then
+    // delivers it (to the receiver and, when ignored, to its parents)
+    // marked as handled, so that no later delivery of that same event
+    // (after a dialog the key opened moved the focus, say) reaches the
+    // form's handlers again. Every new key press is handled, however close
+    // in time to the last one: a keyboard-wedge reader types a doubled
+    // digit as two presses of one key in the same millisecond.
+    bool teclaEmEntrega(const QEvent *e) const { return e == m_teclaRepassada; }
+    // Sends the key to `destino` marked as handled (see teclaEmEntrega).
+    void repassarTecla(QObject *destino, QKeyEvent *k);
 
 private:
-    struct TeclaTratada {
-        quint64 instante = 0;
-        int tecla = 0;
-        quint32 codigoNativo = 0;
-    };
-    mutable TeclaTratada m_ultimaTecla;
+    QEvent *m_teclaRepassada = nullptr;
 };
 
 class TCF_Single_Form7 : public TCF_Global_Form7 {

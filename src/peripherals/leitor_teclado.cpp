@@ -16,11 +16,23 @@ QString maiusculasAscii(const QString &s)
 
 } // namespace
 
+bool CapturaLeitorTeclado::parada(qint64 instanteMs) const
+{
+    return capturando() && instanteMs - m_ultimaTecla > IntervaloMaximoLeituraMs;
+}
+
+QString CapturaLeitorTeclado::abandonar()
+{
+    QString teclas;
+    teclas.swap(m_buffer);
+    return teclas;
+}
+
 ResultadoTeclaLeitor CapturaLeitorTeclado::processarTecla(QChar tecla, qint64 instanteMs)
 {
     ResultadoTeclaLeitor r;
-    if (capturando() && instanteMs - m_ultimaTecla > TempoLimiteCapturaMs)
-        m_buffer.clear();
+    if (parada(instanteMs))
+        r.devolvidas = abandonar(); // typed by a person: the keys go to the field
 
     const bool teclaX = tecla == QLatin1Char('x') || tecla == QLatin1Char('X');
     const bool fim = tecla == QChar(13) || tecla == QChar(0);
@@ -34,6 +46,10 @@ ResultadoTeclaLeitor CapturaLeitorTeclado::processarTecla(QChar tecla, qint64 in
         m_buffer.append(tecla);
         m_ultimaTecla = instanteMs;
         r.engolida = true;
+    } else if (capturando() && fim && m_buffer.size() == 1) {
+        // "X" and Enter: no reader sends an empty code; the operator typed
+        // an X at the end of a text and pressed Enter, which goes on.
+        r.devolvidas += abandonar();
     } else if (capturando() && fim) {
         r.engolida = true;
         r.codigo = maiusculasAscii(m_buffer.mid(1));

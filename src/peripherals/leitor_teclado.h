@@ -8,10 +8,15 @@
 // null key) ends the capture with the code, upper-cased, for the read-code
 // processing.
 //
-// A capture whose keys stop coming is abandoned: a reader types a whole code
-// in a few milliseconds, so a key that arrives more than TempoLimiteCapturaMs
-// after the previous captured key means that the "x" was typed by a person;
-// the partial capture is dropped and that key is handled as an ordinary key.
+// "X" is also a letter the operator types (the pseudo-tag "SB-EX", a badge,
+// a list search). A reader types a whole code at machine speed, each key
+// less than IntervaloMaximoLeituraMs after the one before; a person does
+// not. So a capture whose next key comes later than that, a capture that
+// Enter ends right after the "X" (no code), and a capture that a key no
+// reader types interrupts (a function key, an arrow...) were typed by a
+// person: their keys are handed back (ResultadoTeclaLeitor::devolvidas,
+// abandonar) for the focused control, as typed, before the key that showed
+// it.
 #include <QChar>
 #include <QString>
 #include <optional>
@@ -21,21 +26,30 @@ namespace rastro {
 struct ResultadoTeclaLeitor {
     bool engolida = false;          // the key must not reach the focused control
     std::optional<QString> codigo;  // a completed capture, for ProcessarCodigoLido
+    QString devolvidas;             // keys typed by a person, for the focused control before this key
 };
 
 class CapturaLeitorTeclado {
 public:
-    static constexpr qint64 TempoLimiteCapturaMs = 5000;
+    // The longest pause between two keys of one read. Readers type a key
+    // every few milliseconds (30 ms for the slowest setting in use); a
+    // person typing takes longer between keys.
+    static constexpr qint64 IntervaloMaximoLeituraMs = 100;
 
-    // One key of the form's key-press handler; instanteMs is a monotonic
-    // clock reading in milliseconds.
+    // One key of the form's key-press handler; instanteMs is the key's time
+    // stamp in milliseconds (the window system's, or a monotonic clock).
     ResultadoTeclaLeitor processarTecla(QChar tecla, qint64 instanteMs);
 
     // vCodigoBarraUSB: empty when idle, "x"/"X" plus the keys so far while
     // capturing.
     const QString &buffer() const { return m_buffer; }
     bool capturando() const { return !m_buffer.isEmpty(); }
-    // Empties the buffer (start-up, the TimerLeitorUSB tick).
+    // A key at instanteMs would come too late for the capture in progress.
+    bool parada(qint64 instanteMs) const;
+    // Ends the capture in progress and returns its keys (the "x" first), to
+    // be handed to the focused control as typed; empty when idle.
+    QString abandonar();
+    // Empties the buffer (start-up).
     void limpar() { m_buffer.clear(); }
 
 private:

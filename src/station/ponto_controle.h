@@ -73,6 +73,14 @@ public:
     // Test seam: runs right after a registration's commit, before the next
     // animal is prepared (a test takes the database away there).
     std::function<void()> aposConfirmarTransacao;
+    // Hands characters to the focused control as if typed there (the keys
+    // of a keyboard-wedge capture that turned out to be typed by a person).
+    // No-op until the window sets it.
+    std::function<void(const QString &)> entregarTexto;
+    // The time stamp of the key being handled, in milliseconds of the window
+    // system's clock; 0 when unknown (the station's monotonic clock is used).
+    // It tells a reader's keys from a person's (CapturaLeitorTeclado).
+    qint64 instanteTeclaMs = 0;
 
     // ---- State fields ---------------------------------------------------------
     TParametros Parametros;
@@ -204,6 +212,14 @@ public:
     // no control focused), then the control's. Returns the character the
     // control receives, or a null character when it was swallowed.
     QChar CaracterDigitado(TControle *foco, QChar Key);
+    // A key in a list's open drop-down (the list has it, the form does not
+    // preview it): only a keyboard-wedge read is taken from it, wherever the
+    // operator is. True when the capture swallowed the key.
+    bool TeclaNaListaAberta(TControle &lista, int Key, QChar caracter);
+    // A character typed with no control focused while the station waits for
+    // the ear tag: the ear-tag field takes the focus and the character.
+    // False when the station does not wait for a typed ear tag.
+    bool DigitarBrincoAguardado(QChar Key);
     // The operator changed an edit's text (raises its Change handler).
     void TextoDigitado(TEdit &edit, const QString &texto);
     // The operator chose a row in a lookup's open list (highlight only; the
@@ -360,6 +376,10 @@ public:
     void DestacarAtalhos();
     void AtualizarBotaoConfirma();
     void MarcarDesclassificacaoManual();
+    // The marked manual motives that the lot's destination has no rule for
+    // disqualify nothing and leave no history: the operator is told, in red,
+    // that they do not apply (the list closed, or a motive barcode read).
+    void AvisarDesclassificacaoSemRegra();
     void CapturarRaca();
     void CapturarTipificacao();
     void CapturarQualidade();
@@ -482,6 +502,13 @@ public:
     // The keyboard-wedge capture inside the form's key-press handler;
     // swallows a key by setting it to the null character.
     void CapturarLeitorTeclado(QChar &Key);
+    // Before a key goes down: a capture in progress that the key shows to be
+    // typed by a person (a key no reader types, a key that comes too late,
+    // Enter right after the "X") hands its keys to the focused control.
+    void LiberarDigitacao(int Key);
+    // Keys a capture took from the operator, handed to the focused control
+    // as typed (its key-press handler, then the window's control).
+    void DevolverDigitacao(const QString &teclas);
     // Shift+Ctrl+B: the manual barcode entry.
     void InformarCodigoManual();
 
@@ -525,6 +552,14 @@ private:
     TCor m_corMensagemRegistro = Cor::Branco;
     int m_eventosEmAndamento = 0;
     QString m_mensagemTecnicaAnterior; // FinalizarEvento
+    // The keyboard-wedge capture's watch (TimerLeitorUSB): when its last key
+    // arrived and when the timer last ticked (monotonic clock, ms).
+    qint64 m_chegadaTeclaLeitura = 0;
+    qint64 m_ultimoTickLeitor = 0;
+    // DevolverDigitacao is handing keys on: they are the operator's, not a read's.
+    bool m_devolvendoDigitacao = false;
+    qint64 instanteTecla() const;
+    void VigiarLeitorTeclado();
 };
 
 } // namespace rastro

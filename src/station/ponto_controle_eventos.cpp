@@ -85,6 +85,9 @@ bool TF_PontoControleRastreabilidade1::TeclaPressionada(TControle *foco, int Key
     // itself, after its own steps (the ear-tag and badge fields first take
     // the code typed into them); the form, previewing the key first, would
     // dispatch it as well, and F12 would confirm twice.
+    // A wedge capture that this key shows to be typing hands its keys to the
+    // field first, so the key's handlers see the text as typed.
+    LiberarDigitacao(Key);
     const bool teclaFuncao = Key >= Tecla::F1 && Key <= Tecla::F12;
     const bool campoDespacha = teclaFuncao && foco && CampoDespachaTeclas(*foco);
     // With no control focused (the station disabled the one that had the
@@ -121,7 +124,40 @@ QChar TF_PontoControleRastreabilidade1::CaracterDigitado(TControle *foco, QChar 
         CapturarLeitorTeclado(Key); // a wedge reader types into whatever has the focus
     if (!Key.isNull() && foco)
         ControleKeyPress(*foco, Key);
+    else if (!Key.isNull() && !foco && DigitarBrincoAguardado(Key))
+        Key = QChar();
     return Key;
+}
+
+bool TF_PontoControleRastreabilidade1::TeclaNaListaAberta(TControle &lista, int Key, QChar caracter)
+{
+    Q_UNUSED(lista);
+    LiberarDigitacao(Key);
+    if (caracter.isNull())
+        return false;
+    CapturarLeitorTeclado(caracter);
+    return caracter.isNull();
+}
+
+bool TF_PontoControleRastreabilidade1::DigitarBrincoAguardado(QChar Key)
+{
+    // The station waits for the ear tag (F2 highlighted, "Aguardando Leitura
+    // de Brinco ...") with no field focused, as after a confirmation on a
+    // reader terminal: what the operator types is the ear tag. F2's entry
+    // actions give the field the focus and the character goes into it.
+    if (tela.foco || !Key.isPrint() || Key.isSpace() || operacaoTela.atalhoAcionado != Atalho::F2
+        || !operacaoTela.selecionouLoteAbate || operacaoTela.leuBrinco)
+        return false;
+    ExecutarAtalho();
+    if (tela.foco != &tela.edtBrinco)
+        return false;
+    // Typed by the operator: a manual ear tag, as a key typed in the field.
+    operacaoTela.brincoManual = 1;
+    QChar c = Key;
+    ControleKeyPress(tela.edtBrinco, c);
+    if (!c.isNull() && entregarTexto)
+        entregarTexto(QString(c));
+    return true;
 }
 
 void TF_PontoControleRastreabilidade1::TextoDigitado(TEdit &edit, const QString &texto)

@@ -113,6 +113,7 @@ void TF_PontoControleRastreabilidade1::ExecutarAtalho()
         op.atalhoAcionado = Atalho::F3;
         op.selecionouLoteAbate = false;
         t.lblDescricaoLote.caption = QStringLiteral("?");
+        t.lblTopoLote.caption = QStringLiteral("Lote");
         t.lblDescricaoQtd.caption = QStringLiteral("?");
         t.lblDescricaoDestino.caption = QStringLiteral("?");
         if (!BrincoAnteriorPseudo()) {
@@ -971,9 +972,29 @@ void TF_PontoControleRastreabilidade1::dblkDesclassificacaoKeyDown(int &Key, TSh
     despachar(*this, Key);
 }
 
+void TF_PontoControleRastreabilidade1::AvisarDesclassificacaoSemRegra()
+{
+    QStringList semRegra;
+    try {
+        for (const auto &item : tela.dblkDesclassificacao.itens)
+            if (item.marcado && DesclassificaMotivoDestino(item.texto).isNull())
+                semRegra << item.texto;
+    } catch (const std::exception &) {
+        return; // the motives' rules could not be read: nothing to say
+    }
+    if (semRegra.isEmpty())
+        return;
+    const QString destino = RegistroAbate.destino.siglaDestinoAbate.comoTexto();
+    MostrarMensagem((semRegra.size() == 1 ? QStringLiteral("Desclassificação %1 não se aplica ao destino %2!")
+                                          : QStringLiteral("Desclassificações %1 não se aplicam ao destino %2!"))
+                        .arg(semRegra.join(QStringLiteral(", ")), destino),
+                    Cor::Vermelho);
+}
+
 void TF_PontoControleRastreabilidade1::dblkDesclassificacaoCloseUp()
 {
     pesquisaMotivo.clear();
+    AvisarDesclassificacaoSemRegra();
     TListaMarcavel &box = tela.dblkDesclassificacao;
     if (box.visivelEfetivo() && box.habilitadoEfetivo() && !box.focado())
         DefinirFoco(box);

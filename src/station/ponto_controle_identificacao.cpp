@@ -403,6 +403,7 @@ void TF_PontoControleRastreabilidade1::ProcessarCodigoLido(const QString &codigo
             } catch (const std::exception &) {
             }
             MarcarDesclassificacaoManual();
+            AvisarDesclassificacaoSemRegra();
             break;
         }
         case Prefixo::Brinco:
@@ -655,8 +656,9 @@ void TF_PontoControleRastreabilidade1::IdentificarBrinco(const QString &brinco)
             } else {
                 op.leuBrinco = true;
                 const TSiglaRastreabilidade &s = SiglaRastreabilidade;
+                // A refusal is red whatever the line showed before.
                 if (!pseudo)
-                    t.lblMensagem.caption = QStringLiteral("D.I.A. Não Localizado!");
+                    MostrarMensagem(QStringLiteral("D.I.A. Não Localizado!"), Cor::Vermelho);
                 else if (brinco == s.SB_EX)
                     MostrarMensagem(QStringLiteral("Animal sem Brinco - Exportável!"), Cor::Branco);
                 else if (brinco == s.SB)
@@ -760,8 +762,9 @@ void TF_PontoControleRastreabilidade1::IdentificarCracha(const QString &cracha)
         op.leuCracha = q.vazia();
         if (!op.leuCracha) {
             RegistroAbate.numeroCracha = Valor();
-            tela.lblMensagem.caption = QStringLiteral("Crachá já lido nesta data de abate (")
-                                       + DataAbate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(") !");
+            MostrarMensagem(QStringLiteral("Crachá já lido nesta data de abate (")
+                                + DataAbate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(") !"),
+                            Cor::Vermelho);
         } else {
             RegistroAbate.numeroCracha = textoOuNulo(cracha);
             RestaurarPaineis();
@@ -784,7 +787,7 @@ void TF_PontoControleRastreabilidade1::ValidarCodigoDigitado()
         const bool vazio = texto.isEmpty() || texto == QLatin1String("?");
         if (vazio || (PossuiNaoDigito(texto) && !SiglaRastreabilidade.ehPseudoBrinco(texto))) {
             op.atalhoAcionado = Atalho::F2;
-            MostrarMensagem(QStringLiteral("NÚMERO DO BRINCO INVÁLIDO!"), Cor::Branco);
+            MostrarMensagem(QStringLiteral("NÚMERO DO BRINCO INVÁLIDO!"), Cor::Vermelho);
         } else {
             ProcessarCodigoLido(tela.edtBrinco.texto());
         }
@@ -792,7 +795,7 @@ void TF_PontoControleRastreabilidade1::ValidarCodigoDigitado()
         const QString texto = tela.edtCracha.texto().trimmed();
         if (texto.isEmpty() || texto == QLatin1String("?")) {
             op.atalhoAcionado = Atalho::F4;
-            MostrarMensagem(QStringLiteral("NÚMERO DO CRACHÁ INVÁLIDO!"), Cor::Branco);
+            MostrarMensagem(QStringLiteral("NÚMERO DO CRACHÁ INVÁLIDO!"), Cor::Vermelho);
         } else {
             ProcessarCodigoLido(tela.edtCracha.texto());
         }
@@ -842,7 +845,7 @@ bool TF_PontoControleRastreabilidade1::VerificarTagRFIDLote()
     if (q.vazia())
         return true;
     // Refused: the field stays red until the message timer clears it.
-    MostrarMensagem(QStringLiteral("O Identificador RFID já foi lido neste lote!"), Cor::Branco);
+    MostrarMensagem(QStringLiteral("O Identificador RFID já foi lido neste lote!"), Cor::Vermelho);
     operacaoTela.erroLeituraRFID = true;
     for (TControle *c : std::initializer_list<TControle *>{&t.pnlEdtIdentificadorRFID, &t.edtIdentificadorRFID}) {
         c->cor = Cor::Vermelho;

@@ -458,7 +458,13 @@ void TF_PontoControleRastreabilidade1::DesmarcarDesclassificacoes()
 void TF_PontoControleRastreabilidade1::MostrarRotulosLote()
 {
     const TRegistroAbate &r = RegistroAbate;
-    tela.lblDescricaoLote.caption = r.sequenciaLote.comoTexto();
+    // The lot number, as the lot picker, the label and the tag lists name
+    // the lot; its place in the slaughter schedule (the picker's "Seq") in
+    // the title, so the operator matches the lot at a glance.
+    tela.lblDescricaoLote.caption = (r.numeroLoteAbate.isNull() ? r.sequenciaLote : r.numeroLoteAbate).comoTexto();
+    tela.lblTopoLote.caption = r.sequenciaLote.isNull() || r.numeroLoteAbate.isNull()
+                                   ? QStringLiteral("Lote")
+                                   : QStringLiteral("Lote (Seq. %1)").arg(r.sequenciaLote.comoTexto());
     tela.lblDescricaoQtd.caption = r.quantidadeCbAbatidaLote.comoTexto() + QStringLiteral(" - ")
                                    + r.quantidadeCbLote.comoTexto();
     tela.lblDescricaoDestino.caption = r.destino.siglaDestinoRebaixada.comoTexto();

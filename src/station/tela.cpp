@@ -229,11 +229,13 @@ TTela::TTela()
     encaixe(pnlSequenciaGerada, TAlinhamento::Direita, LarguraQuadroSequencias);
     encaixe(grdSequenciaGerada, TAlinhamento::Cliente);
     grdSequenciaGerada.banda = QStringLiteral("Sequências Geradas");
+    // The lot column holds the lot's place in the slaughter schedule (the
+    // picker's "Seq"), not its number: its title says so.
     grdSequenciaGerada.colunas = {
-        {QStringLiteral("Seq. Abate"), QStringLiteral("SEQUENCIA_ABATE"), 80},
-        {QStringLiteral("Lote"), QStringLiteral("NUMERO_LOTE"), 50},
+        {QStringLiteral("Seq. Abate"), QStringLiteral("SEQUENCIA_ABATE"), 80, QStringLiteral("Seq.\nAbate")},
+        {QStringLiteral("Seq. Lote"), QStringLiteral("NUMERO_LOTE"), 50, QStringLiteral("Seq.\nLote")},
         {QStringLiteral("Brinco"), QStringLiteral("NUMERO_BRINCO"), 115},
-        {QStringLiteral("Habilitação"), QStringLiteral("SIGLA"), 75},
+        {QStringLiteral("Habilitação"), QStringLiteral("SIGLA"), 75, QStringLiteral("Habili-\ntação")},
     };
     grdSequenciaGerada.tamanhoFonte = 11;
 
@@ -421,15 +423,20 @@ bool TTela::AjustarAoEspaco(int larguraDisponivel, int alturaDisponivel)
         pnlSequenciaGerada.largura = quadro;
         if (largura == larguraDesenho)
             largura = LarguraPrincipal + quadro;
-        // Narrower columns; the ear tag keeps its last (distinguishing) digits.
+        // Narrower columns, each keeping room for its title on two lines and
+        // its values; the ear tag gives up width last and keeps its last
+        // (distinguishing) digits.
         const int sobra = quadro - LarguraQuadroSequencias;
         const int larguras[] = {80, 50, 115, 75};
-        const int minimas[] = {58, 42, 115, 35};
+        const int minimas[] = {46, 38, 100, 55};
+        const size_t ordem[] = {0, 1, 3, 2};
         int falta = -sobra;
-        for (size_t i = 0; i < grdSequenciaGerada.colunas.size() && i < 4; ++i) {
-            const int corte = qMin(falta, larguras[i] - minimas[i]);
-            grdSequenciaGerada.colunas[i].largura = larguras[i] - qMax(0, corte);
-            falta -= qMax(0, corte);
+        for (size_t i : ordem) {
+            if (i >= grdSequenciaGerada.colunas.size())
+                continue;
+            const int corte = qMax(0, qMin(falta, larguras[i] - minimas[i]));
+            grdSequenciaGerada.colunas[i].largura = larguras[i] - corte;
+            falta -= corte;
         }
     }
 

@@ -180,6 +180,9 @@ public:
         QString titulo;
         QString campo;
         int largura = 80;
+        // The title on two lines, for a column too narrow for it on one
+        // ("Seq.\nAbate", "Habili-\ntação"); empty: the title splits nowhere.
+        QString tituloDuasLinhas = {};
     };
     QString banda;
     std::vector<Coluna> colunas;
@@ -393,7 +396,9 @@ public:
 
     // ---- Timers --------------------------------------------------------------
     TTimer TimerLimpaMensagem{QStringLiteral("TimerLimpaMensagem"), 2000, false};
-    TTimer TimerLeitorUSB{QStringLiteral("TimerLeitorUSB"), 5000, false};
+    // Watches a keyboard-wedge capture while one is in progress: a capture
+    // whose keys stopped coming was typed by a person (ponto_controle_leitores.cpp).
+    TTimer TimerLeitorUSB{QStringLiteral("TimerLeitorUSB"), 50, false};
 
     // The twelve shortcut panels, F1 first.
     std::vector<TPainel *> paineisAtalho() const;

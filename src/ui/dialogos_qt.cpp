@@ -10,12 +10,30 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QTableWidget>
 #include <QToolButton>
 
 namespace rastro {
+
+void CarregarTraducoesQt()
+{
+    static bool carregadas = false;
+    if (carregadas || !QCoreApplication::instance())
+        return;
+    carregadas = true;
+    auto *traducao = new QTranslator(QCoreApplication::instance());
+    if (traducao->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(traducao);
+    else
+        delete traducao;
+}
 
 namespace {
 

@@ -4,13 +4,21 @@
 // the serial port setup dialog.
 #include "station/dialogos.h"
 
+#include <QByteArray>
+#include <functional>
+
 class QWidget;
 
 namespace rastro {
 
+// Qt's own texts (the standard buttons OK, Cancel, Yes, No of the message
+// and input boxes) in Portuguese, as every other text of the station. Once
+// per process; nothing changes when the translations are not installed.
+void CarregarTraducoesQt();
+
 class DialogosQt : public TDialogos {
 public:
-    explicit DialogosQt(QWidget *janela = nullptr) : m_janela(janela) {}
+    explicit DialogosQt(QWidget *janela = nullptr) : m_janela(janela) { CarregarTraducoesQt(); }
     void setJanela(QWidget *janela) { m_janela = janela; }
 
     void MostrarAviso(const QString &texto, int tamanhoFonte, bool disparaSomErro) override;
@@ -25,6 +33,10 @@ public:
     // (dialogos_impressao_qt.cpp).
     std::optional<QString> ExibirImpressora(const QString &portaAtual) override;
     void ExibirImpressaoGrf(Conexao &conexao) override;
+
+    // Every printer graphics file the sender delivered to its port (the
+    // printer now holds it), as sent.
+    std::function<void(const QByteArray &)> aoEnviarGrafico;
 
 private:
     QWidget *m_janela;

@@ -96,6 +96,13 @@ public:
         if (aoFechar)
             aoFechar();
     }
+    // The width the closed box has for its text (without the arrow).
+    int larguraTexto() const
+    {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        return style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this).width() - 4;
+    }
 };
 
 // The check-list drop-down: checkable items; the closed box shows the
@@ -186,6 +193,60 @@ void aplicarFonte(QWidget *w, const TControle &c)
         w->setFont(f);
 }
 
+// The control's font at the largest size, from its own down to `minimo`,
+// at which `texto` fits `area`: on one line, or word-wrapped when `quebra`.
+// A message or a value the operator must read is never cut.
+QFont fonteQueCabe(QFont f, int tamanho, const QString &texto, const QSize &area, bool quebra, int minimo)
+{
+    int s = tamanho;
+    for (; s > minimo; --s) {
+        f.setPointSize(s);
+        const QFontMetrics fm(f);
+        const bool cabe = quebra ? fm.boundingRect(QRect(0, 0, area.width(), 1 << 20), Qt::TextWordWrap, texto).height()
+                                       <= area.height()
+                                 : fm.horizontalAdvance(texto) <= area.width();
+        if (cabe)
+            break;
+    }
+    f.setPointSize(s);
+    return f;
+}
+
+QFont fonteDoControle(const QWidget *w, const TControle &c)
+{
+    QFont f = w->font();
+    f.setFamily(QStringLiteral("DejaVu Sans"));
+    f.setPointSize(c.tamanhoFonte);
+    f.setBold(c.negrito);
+    return f;
+}
+
+// A font set only when it changed (a font change relays the widget out).
+void definirFonte(QWidget *w, const QFont &f)
+{
+    if (w->font() != f)
+        w->setFont(f);
+}
+
+// A list's closed box shows its value whole ("CRUZAMENTO INDUSTRIA"), and
+// its open list every row whole: the size shrinks when the text needs it.
+void ajustarFonteLista(ComboLookup *cb, const TControle &c, const QStringList &itens,
+                       const QString &exibido = QString())
+{
+    const QFont base = fonteDoControle(cb, c);
+    const int minimo = qMin(c.tamanhoFonte, 11);
+    const QString texto = exibido.isNull() ? cb->currentText() : exibido;
+    definirFonte(cb, fonteQueCabe(base, c.tamanhoFonte, texto, QSize(cb->larguraTexto(), cb->height()), false, minimo));
+    const QFontMetrics fm(base);
+    QString maior;
+    for (const QString &item : itens)
+        if (fm.horizontalAdvance(item) > fm.horizontalAdvance(maior))
+            maior = item;
+    // The open list: its frame, a check box and a scroll bar beside the text.
+    const int larguraLista = cb->width() - 48;
+    definirFonte(cb->view(), fonteQueCabe(base, c.tamanhoFonte, maior, QSize(larguraLista, 1 << 20), false, minimo));
+}
+
 } // namespace
 
 // ---- Construction ----------------------------------------------------------------------------
@@ -219,6 +280,7 @@ TJanelaEstacao::~TJanelaEstacao()
     m_estacao->processarMensagens = nullptr;
     m_estacao->eventoConcluido = nullptr;
     m_estacao->fecharJanela = nullptr;
+    m_estacao->entregarTexto = nullptr;
     // The base class destroys the widgets next; a list closing or a signal
     // sent on the way must no longer call back into this window.
     for (ComboLookup *cb : findChildren<ComboLookup *>()) {
@@ -253,6 +315,15 @@ void TJanelaEstacao::construir()
     }
 
     m_previaEtiqueta = new PreviaUltimaEtiqueta(m_widgets.value(&t.pnlSequenciaGerada, AreaCliente));
+    // The graphics "Carregar GRF" sends stay in the printer: the labels drawn
+    // afterwards show them as printed.
+    if (m_dialogosProprios)
+        m_dialogosProprios->aoEnviarGrafico = [previa = QPointer<PreviaUltimaEtiqueta>(m_previaEtiqueta)](
+                                                  const QByteArray &grafico) {
+            if (previa)
+                previa->graficoCarregado(grafico);
+        };
+    CarregarTraducoesQt();
 
     m_timerLimpaMensagem = new QTimer(this);
     m_timerLeitorUSB = new QTimer(this);
@@ -275,6 +346,20 @@ void TJanelaEstacao::construir()
             m_previaEtiqueta->atualizar(m_estacao->ultimaEtiquetaImpressa, m_estacao->etiquetasImpressas);
     };
     m_estacao->fecharJanela = [this] { close(); };
+    // Keys a wedge capture gave back: typed into the control that has the
+    // focus (an open list's popup included), as the operator typed them.
+    m_estacao->entregarTexto = [this](const QString &texto) {
+        // The widgets first show what the handler has done so far (the field
+        // it just enabled and focused).
+        Renderizar();
+        QWidget *destino = QApplication::focusWidget();
+        if (!destino || !controleDoWidget(destino))
+            destino = m_estacao->tela.foco ? m_widgets.value(m_estacao->tela.foco) : nullptr;
+        if (!destino)
+            return;
+        QKeyEvent digitado(QEvent::KeyPress, 0, Qt::NoModifier, texto);
+        entregarTecla(QPointer<QObject>(destino), &digitado);
+    };
     // The working state shows at once (wait cursor, the confirm button's
     // caption) without handling any pending input and without a rendering of
     // the whole screen, which comes once after the event.
@@ -583,7 +668,10 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
         w->setEnabled(c.habilitado);
     if (w->toolTip() != c.hint)
         w->setToolTip(c.hint);
-    if (w != ToolBar1)
+    // Messages and list values take their size below, fitted to their text.
+    const bool fonteAjustada = c.tipo == TTipoControle::Rotulo || c.tipo == TTipoControle::Lookup
+                               || c.tipo == TTipoControle::ListaMarcavel;
+    if (w != ToolBar1 && !fonteAjustada)
         aplicarFonte(w, c);
 
     switch (c.tipo) {
@@ -605,6 +693,10 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
         const auto &r = static_cast<const TRotulo &>(c);
         if (l->text() != c.caption)
             l->setText(c.caption);
+        // A message of two lines, a long lot number: never clipped, the size
+        // shrinks until the text fits.
+        definirFonte(l, fonteQueCabe(fonteDoControle(l, c), c.tamanhoFonte, c.caption, l->contentsRect().size(),
+                                     r.quebraLinha, qMin(c.tamanhoFonte, 9)));
         l->setWordWrap(r.quebraLinha);
         l->setAlignment(r.centralizado ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
         aplicarCores(l, QPalette::Window, c.cor, c.corFonte);
@@ -650,6 +742,7 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
             indice = lk.lista->procurar(lk.campoChave, lk.chave);
         if (cb->currentIndex() != indice)
             cb->setCurrentIndex(indice);
+        ajustarFonteLista(cb, c, itens);
         aplicarCores(cb, QPalette::Base, c.cor, c.corFonte);
         aplicarCores(cb, QPalette::Button, c.cor, c.corFonte);
         if (lk.listaAberta && !cb->view()->isVisible() && cb->isVisible())
@@ -678,6 +771,12 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
             }
         }
         cb->textoExibido = lista.textoExibido();
+        {
+            QStringList itens;
+            for (const auto &item : lista.itens)
+                itens << item.texto;
+            ajustarFonteLista(cb, c, itens, cb->textoExibido);
+        }
         aplicarCores(cb, QPalette::Button, c.cor, c.corFonte);
         cb->update();
         if (lista.listaAberta && !cb->view()->isVisible() && cb->isVisible())
@@ -699,10 +798,26 @@ void TJanelaEstacao::renderizarControle(TControle &c, QWidget *w)
         banda->setText(g.banda);
         if (tabela->columnCount() != int(g.colunas.size())) {
             tabela->setColumnCount(int(g.colunas.size()));
+            // Titles whole: on two lines where one does not fit the column,
+            // and the column no narrower than its title.
+            QFont fonteTitulo = tabela->font();
+            fonteTitulo.setPointSize(qMax(8, c.tamanhoFonte - 2));
+            tabela->horizontalHeader()->setFont(fonteTitulo);
+            const QFontMetrics fm(fonteTitulo);
+            const auto largura = [&](const QString &texto) {
+                int maior = 0;
+                for (const QString &linha : texto.split(QLatin1Char('\n')))
+                    maior = qMax(maior, fm.horizontalAdvance(linha));
+                return maior + 12;
+            };
             QStringList titulos;
             for (size_t i = 0; i < g.colunas.size(); ++i) {
-                titulos << g.colunas[i].titulo;
-                tabela->setColumnWidth(int(i), g.colunas[i].largura);
+                const auto &coluna = g.colunas[i];
+                QString titulo = coluna.titulo;
+                if (largura(titulo) > coluna.largura && !coluna.tituloDuasLinhas.isEmpty())
+                    titulo = coluna.tituloDuasLinhas;
+                titulos << titulo;
+                tabela->setColumnWidth(int(i), qMax(coluna.largura, largura(titulo)));
             }
             tabela->setHorizontalHeaderLabels(titulos);
             // The ear tag takes whatever width the other columns leave.
@@ -844,10 +959,51 @@ void TJanelaEstacao::tratarFoco(QWidget *, QWidget *novo)
     evento([this, c] { m_estacao->FocoAlterado(c); });
 }
 
+TControle *TJanelaEstacao::listaDoPopup(QObject *obj) const
+{
+    auto *w = qobject_cast<QWidget *>(obj);
+    if (!w)
+        return nullptr;
+    QWidget *popup = w->window();
+    if (!popup || popup == this || popup->windowType() != Qt::Popup || !popup->parentWidget()
+        || !pertence(popup->parentWidget()))
+        return nullptr;
+    // Its own delivery, not a propagation to the popup's frame.
+    if (w != (popup->focusWidget() ? popup->focusWidget() : popup))
+        return nullptr;
+    TControle *c = controleDoWidget(popup->parentWidget());
+    return c && (c->tipo == TTipoControle::Lookup || c->tipo == TTipoControle::ListaMarcavel) ? c : nullptr;
+}
+
 bool TJanelaEstacao::eventFilter(QObject *obj, QEvent *e)
 {
+    // A key in an open list (its popup is a window of its own): a keyboard-
+    // wedge read goes to the station's capture, every other key to the list.
+    if (e->type() == QEvent::KeyPress && !m_fechado && !m_destruindo && e != m_teclaEntregue
+        && !m_estacao->RetendoEventos()) {
+        if (TControle *lista = listaDoPopup(obj)) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            QChar c;
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+                c = QChar(Tecla::Enter);
+            else if (k->text().size() == 1)
+                c = k->text().at(0);
+            const int vk = codigoTecla(k);
+            bool engolida = false;
+            m_estacao->ExecutarEvento([&] {
+                const qint64 instanteAnterior = m_estacao->instanteTeclaMs;
+                m_estacao->instanteTeclaMs = qint64(k->timestamp());
+                m_estacao->ExecutarTratado([&] { engolida = m_estacao->TeclaNaListaAberta(*lista, vk, c); });
+                m_estacao->instanteTeclaMs = instanteAnterior;
+            });
+            if (!engolida && !m_fechado && !m_destruindo)
+                entregarTecla(QPointer<QObject>(obj), k);
+            k->accept();
+            return true;
+        }
+    }
     if (e->type() != QEvent::KeyPress || m_fechado || m_destruindo || e == m_teclaEntregue || !pertence(obj)
-        || !ehDestinoOriginal(obj, e))
+        || !ehDestinoOriginal(obj))
         return QDialog::eventFilter(obj, e);
     auto *k = static_cast<QKeyEvent *>(e);
     // The station has the key: it reaches the widget only through
@@ -898,11 +1054,15 @@ void TJanelaEstacao::processarTecla(QObject *alvo, QKeyEvent *k)
     bool engolida = false;
     QChar resultado = c;
     m_estacao->ExecutarEvento([&] {
+        // The key's own time stamp tells a reader's keys from a person's.
+        const qint64 instanteAnterior = m_estacao->instanteTeclaMs;
+        m_estacao->instanteTeclaMs = qint64(k->timestamp());
         if (vk)
             m_estacao->ExecutarTratado([&] { engolida = m_estacao->TeclaPressionada(foco, vk, shift); });
         if (engolida || c.isNull())
             return;
         m_estacao->ExecutarTratado([&] { resultado = m_estacao->CaracterDigitado(foco, c); });
+        m_estacao->instanteTeclaMs = instanteAnterior;
     });
     if (engolida || m_fechado || m_destruindo)
         return;

@@ -75,6 +75,8 @@ private:
     void renderizarControle(TControle &c, QWidget *w);
     void tratarFoco(QWidget *antigo, QWidget *novo);
     TControle *controleDoWidget(QWidget *w) const;
+    // The list whose open popup `obj` is the focused part of; null otherwise.
+    TControle *listaDoPopup(QObject *obj) const;
     // An event for the station: held during a registration commit,
     // rendered once after its handler.
     void evento(std::function<void()> f);

@@ -43,15 +43,25 @@ void PreviaUltimaEtiqueta::atualizar(const QByteArray &zpl, quint64 numero)
     desenhar();
 }
 
+void PreviaUltimaEtiqueta::graficoCarregado(const QByteArray &grafico)
+{
+    if (!grafico.trimmed().isEmpty())
+        m_graficos.append(grafico);
+}
+
 void PreviaUltimaEtiqueta::desenhar()
 {
     m_pendente = false;
     m_numeroDesenhando = m_numero;
     const QByteArray zpl = m_zpl;
-    // Drawn at 203 dpi (the label's dots as the template gives them); the
-    // box scales the image.
-    m_observador.setFuture(QtConcurrent::run([zpl] {
-        const ResultadoRenderizacaoZpl r = RenderizarEtiquetaZpl(zpl, 203);
+    const QList<QByteArray> graficos = m_graficos;
+    // Drawn at 203 dpi (the label's dots as the template gives them) by a
+    // printer that holds the graphics sent to it; the box scales the image.
+    m_observador.setFuture(QtConcurrent::run([zpl, graficos] {
+        RenderizadorZpl impressora(203);
+        for (const QByteArray &g : graficos)
+            impressora.Renderizar(g);
+        const ResultadoRenderizacaoZpl r = impressora.Renderizar(zpl);
         if (r.etiquetas.empty())
             return QImage();
         return r.etiquetas.front().imagem.convertToFormat(QImage::Format_RGB32);

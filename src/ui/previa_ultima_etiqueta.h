@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QList>
 #include <QRect>
 
 namespace rastro {
@@ -23,6 +24,11 @@ public:
     // Starts drawing `zpl` when `numero` (the station's count of labels
     // sent) changed since the last call; returns at once.
     void atualizar(const QByteArray &zpl, quint64 numero);
+
+    // A printer graphics file (~DG) the printer now holds ("Carregar GRF"):
+    // labels drawn from now on recall it (^XG) as the printer prints them.
+    // The label on screen stays as it was printed.
+    void graficoCarregado(const QByteArray &grafico);
 
     // Takes the bottom of the grid's area for the image (the grid keeps the
     // rest); hides the image when `exibir` is false or the grid is hidden.
@@ -42,6 +48,7 @@ private:
 
     QFutureWatcher<QImage> m_observador;
     QByteArray m_zpl;
+    QList<QByteArray> m_graficos; // what the printer holds, in the order it was sent
     quint64 m_numero = 0;         // label asked for
     quint64 m_numeroDesenhando = 0;
     quint64 m_numeroExibido = 0;

@@ -59,6 +59,64 @@ TEST_F(Widgets, EnterNumEditDeJanelaBaseMoveOFoco)
     EXPECT_TRUE(a->text().isEmpty());
 }
 
+// A form that counts the key presses its handler sees; F3 moves the focus
+// to the client area, as a dialog opened by a key leaves it elsewhere.
+class JanelaContaTeclas : public TCF_Single_Form7 {
+public:
+    QList<int> teclas;
+    bool FormKeyDown(QKeyEvent *e) override
+    {
+        teclas << e->key();
+        if (e->key() == Qt::Key_F3)
+            AreaCliente->setFocus();
+        return false;
+    }
+};
+
+// Two presses of one key in the same millisecond (a keyboard-wedge reader
+// typing a doubled digit) are two keys: both reach the form and the field.
+TEST_F(Widgets, TeclaRepetidaNoMesmoInstanteChegaDuasVezes)
+{
+    JanelaContaTeclas janela;
+    auto *campo = new QLineEdit(janela.AreaCliente);
+    campo->setGeometry(10, 10, 200, 24);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    campo->setFocus();
+    for (int i = 0; i < 2; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, 14, 0x35, 0, QStringLiteral("5"));
+        press.setTimestamp(123456);
+        QApplication::sendEvent(campo, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, 14, 0x35, 0, QStringLiteral("5"));
+        release.setTimestamp(123456);
+        QApplication::sendEvent(campo, &release);
+    }
+    EXPECT_EQ(janela.teclas, (QList<int>{Qt::Key_5, Qt::Key_5}));
+    EXPECT_EQ(campo->text(), QStringLiteral("55"));
+}
+
+// A key the field ignores travels on to its parents; when the form's
+// handler moved the focus to one of them, the form still sees the key once.
+TEST_F(Widgets, TeclaPropagadaAposMudarOFocoEhTratadaUmaVez)
+{
+    JanelaContaTeclas janela;
+    janela.AreaCliente->setFocusPolicy(Qt::StrongFocus);
+    auto *campo = new QLineEdit(janela.AreaCliente);
+    campo->setGeometry(10, 10, 200, 24);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    campo->setFocus();
+    for (const quint64 instante : {quint64(0), quint64(777)}) {
+        janela.teclas.clear();
+        campo->setFocus();
+        QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier, 69, 0xffc0, 0);
+        f3.setTimestamp(instante);
+        QApplication::sendEvent(campo, &f3);
+        EXPECT_EQ(janela.teclas, QList<int>{Qt::Key_F3}) << "instante " << instante;
+        EXPECT_TRUE(janela.AreaCliente->hasFocus());
+    }
+}
+
 TEST_F(Widgets, EnterNaGradeAvancaAColunaEVoltaAPrimeira)
 {
     TCF_Single_Form7 janela;

@@ -16,6 +16,7 @@ struct Tecla {
     qint64 instante;
     bool engolida;
     std::optional<QString> codigo;
+    QString devolvidas = {}; // keys handed back to the field before this one
 };
 
 struct CasoWedge {
@@ -39,10 +40,13 @@ TEST_P(CapturaWedge, Sequencia)
         const ResultadoTeclaLeitor r = captura.processarTecla(t.tecla, t.instante);
         EXPECT_EQ(r.engolida, t.engolida) << "key #" << i;
         EXPECT_EQ(r.codigo, t.codigo) << "key #" << i;
+        EXPECT_EQ(r.devolvidas, t.devolvidas) << "key #" << i;
         ++i;
     }
     EXPECT_EQ(captura.buffer(), GetParam().bufferFinal);
 }
+
+constexpr qint64 Limite = CapturaLeitorTeclado::IntervaloMaximoLeituraMs;
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, CapturaWedge,
@@ -62,7 +66,31 @@ INSTANTIATE_TEST_SUITE_P(
                    {QLatin1Char('2'), 4, true, {}},
                    {Enter, 5, true, QStringLiteral("AB12")}},
                   QString()},
-        CasoWedge{"X_enter_codigo_vazio", {{QLatin1Char('X'), 0, true, {}}, {Enter, 1, true, QString()}}, QString()},
+        // A doubled digit arrives as two keys in the same millisecond.
+        CasoWedge{"digitos_dobrados_no_mesmo_instante",
+                  {{QLatin1Char('X'), 7, true, {}},
+                   {QLatin1Char('5'), 7, true, {}},
+                   {QLatin1Char('5'), 7, true, {}},
+                   {QLatin1Char('0'), 7, true, {}},
+                   {QLatin1Char('0'), 7, true, {}},
+                   {Enter, 7, true, QStringLiteral("5500")}},
+                  QString()},
+        // The slowest reader setting in use: a key every 30 ms.
+        CasoWedge{"leitor_lento_30ms",
+                  {{QLatin1Char('X'), 0, true, {}},
+                   {QLatin1Char('0'), 30, true, {}},
+                   {QLatin1Char('1'), 60, true, {}},
+                   {Enter, 90, true, QStringLiteral("01")}},
+                  QString()},
+        CasoWedge{"no_limite_continua",
+                  {{QLatin1Char('x'), 0, true, {}},
+                   {QLatin1Char('8'), Limite, true, {}},
+                   {Enter, 2 * Limite, true, QStringLiteral("8")}},
+                  QString()},
+        // "X" and Enter: no reader sends an empty code; the X was typed.
+        CasoWedge{"X_enter_eh_digitacao",
+                  {{QLatin1Char('X'), 0, true, {}}, {Enter, 1, false, {}, QStringLiteral("X")}},
+                  QString()},
         CasoWedge{"tecla_nula_encerra_como_enter",
                   {{QLatin1Char('X'), 0, true, {}}, {QLatin1Char('9'), 1, true, {}}, {Nula, 2, true, QStringLiteral("9")}},
                   QString()},
@@ -81,25 +109,44 @@ INSTANTIATE_TEST_SUITE_P(
                   QString()},
         CasoWedge{"captura_em_andamento", {{QLatin1Char('X'), 0, true, {}}, {QLatin1Char('7'), 1, true, {}}},
                   QStringLiteral("X7")},
-        // A capture whose keys stopped coming: the next key is an ordinary key.
-        CasoWedge{"captura_parada_e_abandonada",
+        // "SB-EX" typed by the operator, then Enter: the X is handed back to
+        // the field before the Enter, which goes on.
+        CasoWedge{"SB_EX_digitado",
+                  {{QLatin1Char('S'), 0, false, {}},
+                   {QLatin1Char('B'), 150, false, {}},
+                   {QLatin1Char('-'), 300, false, {}},
+                   {QLatin1Char('E'), 450, false, {}},
+                   {QLatin1Char('X'), 600, true, {}},
+                   {Enter, 750, false, {}, QStringLiteral("X")}},
+                  QString()},
+        // A capture whose keys stopped coming: its keys go back to the field
+        // and the late key is an ordinary key.
+        CasoWedge{"captura_parada_e_devolvida",
                   {{QLatin1Char('x'), 0, true, {}},
-                   {QLatin1Char('5'), 6000, false, {}},
-                   {Enter, 6001, false, {}}},
+                   {QLatin1Char('5'), Limite + 1, false, {}, QStringLiteral("x")},
+                   {Enter, Limite + 2, false, {}}},
                   QString()},
         CasoWedge{"captura_parada_nova_captura_com_x",
                   {{QLatin1Char('x'), 0, true, {}},
                    {QLatin1Char('1'), 10, true, {}},
-                   {QLatin1Char('X'), 9000, true, {}},
+                   {QLatin1Char('X'), 9000, true, {}, QStringLiteral("x1")},
                    {QLatin1Char('4'), 9001, true, {}},
                    {Enter, 9002, true, QStringLiteral("4")}},
-                  QString()},
-        CasoWedge{"dentro_do_limite_continua",
-                  {{QLatin1Char('x'), 0, true, {}},
-                   {QLatin1Char('8'), 5000, true, {}},
-                   {Enter, 10000, true, QStringLiteral("8")}},
                   QString()}),
     [](const ::testing::TestParamInfo<CasoWedge> &i) { return std::string(i.param.nome); });
+
+TEST(CapturaWedge, AbandonarDevolveAsTeclas)
+{
+    CapturaLeitorTeclado captura;
+    captura.processarTecla(QLatin1Char('x'), 0);
+    captura.processarTecla(QLatin1Char('7'), 5);
+    EXPECT_FALSE(captura.parada(5 + CapturaLeitorTeclado::IntervaloMaximoLeituraMs));
+    EXPECT_TRUE(captura.parada(6 + CapturaLeitorTeclado::IntervaloMaximoLeituraMs));
+    EXPECT_EQ(captura.abandonar(), QStringLiteral("x7"));
+    EXPECT_FALSE(captura.capturando());
+    EXPECT_TRUE(captura.abandonar().isEmpty());
+    EXPECT_FALSE(captura.parada(1000000));
+}
 
 TEST(CapturaWedge, LimparEsvaziaABuffer)
 {

@@ -702,7 +702,8 @@ TEST_P(F3Teste, EscolheOLoteEPropoeASequencia)
     EXPECT_EQ(e().RegistroAbate.idLoteAbate.comoInteiro(), Lote2);
     EXPECT_EQ(e().operacaoTela.atalhoAcionado, c.atalhoFinal);
     EXPECT_EQ(t().lblMensagem.caption, QString::fromUtf8(c.mensagem));
-    EXPECT_EQ(t().lblDescricaoLote.caption, QStringLiteral("2"));
+    EXPECT_EQ(t().lblDescricaoLote.caption, QStringLiteral("502"));
+    EXPECT_EQ(t().lblTopoLote.caption, QStringLiteral("Lote (Seq. 2)"));
     EXPECT_EQ(t().lblDescricaoQtd.caption, QStringLiteral("1 - 5"));
     EXPECT_TRUE(e().RegistroAbate.id_recebimento_gado.isNull());
     if (QString::fromLatin1(c.tipoLeitor) != QLatin1String("L")) {

@@ -170,6 +170,27 @@ const CasoCodigo casosCodigo[] = {
              EXPECT_TRUE(i.marcado) << i.texto.toStdString();
          EXPECT_TRUE(e.RegistroAbate.anomalias.desclassificadoCanaleta);
      }},
+    // A manual motive the lot's destination has no rule for disqualifies
+    // nothing: the operator is told it does not apply.
+    {"DMSemRegraNoDestinoEhAvisado", &CodigoLidoTeste::brincoLido, QStringLiteral("DMHEMAT"),
+     [](Estacao &e) {
+         EXPECT_TRUE(e.RegistroAbate.anomalias.desclassificadoCanaleta);
+         EXPECT_EQ(e.tela.lblMensagem.caption, QStringLiteral("Desclassificação HEMAT não se aplica ao destino UE!"));
+         EXPECT_EQ(e.tela.lblMensagem.corFonte, Cor::Vermelho);
+     }},
+    {"DMComRegraNoDestinoNaoAvisa",
+     [](EstacaoIdentificacaoTeste &f, Estacao &e) {
+         f.banco.executar(QStringLiteral("INSERT INTO ORBIS_PEC.DESTINO_ABATE_MOTIVO (ID_DESTINO_ABATE_MOTIVO, "
+                                         "ID_DESTINO_ABATE, MOTIVO_DESCLASSIFICACAO, DESCLASSIFICA) "
+                                         "VALUES (50, 1, 'HEMAT', 1)"));
+         CodigoLidoTeste::brincoLido(f, e);
+     },
+     QStringLiteral("DMHEMAT"),
+     [](Estacao &e) {
+         EXPECT_TRUE(e.RegistroAbate.anomalias.desclassificadoCanaleta);
+         EXPECT_FALSE(e.tela.lblMensagem.caption.contains(QStringLiteral("não se aplica")))
+             << e.tela.lblMensagem.caption.toStdString();
+     }},
     {"DMComMaisDeOitoFicaSo",
      [](EstacaoIdentificacaoTeste &f, Estacao &e) {
          CodigoLidoTeste::brincoLido(f, e);
@@ -493,7 +514,7 @@ const CasoBrinco casosBrinco[] = {
      Cor::Branco, true, [](Estacao &e) { EXPECT_TRUE(e.RegistroAbate.anomalias.preAbate.empty()); }},
     // The automatic judgement: only the missing document counts; sex, age
     // and breed have no document to differ from.
-    {"SemDocumento", {}, nullptr, QStringLiteral("76543210"), QStringLiteral("D.I.A. Não Localizado!"), Cor::Marinho,
+    {"SemDocumento", {}, nullptr, QStringLiteral("76543210"), QStringLiteral("D.I.A. Não Localizado!"), Cor::Vermelho,
      true,
      [](Estacao &e) {
          const TAnomalia &a = e.RegistroAbate.anomalias;
@@ -508,7 +529,7 @@ const CasoBrinco casosBrinco[] = {
     // The operator's judgement starts from the four items marked.
     {"SemDocumentoJulgamentoDoOperador", {},
      [](Estacao &e) { e.Parametros.modoDesclassificacaoRastreab = Valor(1); }, QStringLiteral("76543210"),
-     QStringLiteral("D.I.A. Não Localizado!"), Cor::Marinho, true,
+     QStringLiteral("D.I.A. Não Localizado!"), Cor::Vermelho, true,
      [](Estacao &e) {
          const TAnomalia &a = e.RegistroAbate.anomalias;
          for (const TAnomaliaItem *i : {&a.DIA, &a.idade, &a.raca})
@@ -642,8 +663,12 @@ TEST_P(IdentificacaoMotor, CrachaPorEstado)
         e().operacaoTela.atalhoAcionado = Atalho::F4;
         e().Parametros.metodoIdentificaAnimalAbate = Valor(c.metodo);
         r().numeroCracha = Valor("ANTES");
+        e().tela.lblMensagem.corFonte = Cor::Branco;
         e().IdentificarCracha(QStringLiteral("0037"));
         EXPECT_EQ(mensagem(), c.mensagem);
+        // A badge already read is a refusal: red, whatever the line was.
+        if (c.mensagem == lido)
+            EXPECT_EQ(corMensagem(), Cor::Vermelho);
         EXPECT_EQ(e().operacaoTela.leuCracha, c.leuCracha);
         EXPECT_EQ(e().operacaoTela.atalhoAcionado, c.atalho);
         EXPECT_EQ(r().numeroCracha, c.numeroCracha);
@@ -692,7 +717,8 @@ TEST_P(IdentificacaoMotor, CodigoDigitado)
         EXPECT_EQ(r().numeroBrinco, c.numeroBrinco);
         if (c.mensagem.contains(QStringLiteral("INVÁLIDO"))) {
             EXPECT_EQ(e().operacaoTela.atalhoAcionado, c.atalho);
-            EXPECT_EQ(corMensagem(), Cor::Branco);
+            // A refused number is a refusal: red.
+            EXPECT_EQ(corMensagem(), Cor::Vermelho);
         }
     }
 }
@@ -737,7 +763,7 @@ TEST_P(IdentificacaoMotor, TagRFIDRepetidaNoLoteRecusadaPorDoisSegundos)
     e().parametroPeriferico.AtivaLeitor2 = 1;
     e().ProcessarTagRFID(QStringLiteral("ABC123"));
     EXPECT_EQ(mensagem(), QStringLiteral("O Identificador RFID já foi lido neste lote!"));
-    EXPECT_EQ(corMensagem(), Cor::Branco);
+    EXPECT_EQ(corMensagem(), Cor::Vermelho);
     EXPECT_TRUE(e().operacaoTela.erroLeituraRFID);
     EXPECT_TRUE(r().tagRFID.isNull());
     EXPECT_EQ(e().tela.edtIdentificadorRFID.cor, Cor::Vermelho);

@@ -513,11 +513,15 @@ TEST_F(LotesTeste, RotulosDoLote)
 {
     TRegistroAbate &r = e().RegistroAbate;
     r.sequenciaLote = Valor(2);
+    r.numeroLoteAbate = Valor(100502);
     r.quantidadeCbAbatidaLote = Valor(4);
     r.quantidadeCbLote = Valor(5);
     r.destino.siglaDestinoRebaixada = Valor(QStringLiteral("UE"));
     e().MostrarRotulosLote();
-    EXPECT_EQ(e().tela.lblDescricaoLote.caption, QStringLiteral("2"));
+    // The lot number, as the picker and the label show it; the schedule's
+    // place in the title.
+    EXPECT_EQ(e().tela.lblDescricaoLote.caption, QStringLiteral("100502"));
+    EXPECT_EQ(e().tela.lblTopoLote.caption, QStringLiteral("Lote (Seq. 2)"));
     EXPECT_EQ(e().tela.lblDescricaoQtd.caption, QStringLiteral("4 - 5"));
     EXPECT_EQ(e().tela.lblDescricaoDestino.caption, QStringLiteral("UE"));
 }

@@ -3,6 +3,7 @@
 // the modal opening checks the clocks.
 #include "ui/estacao.h"
 #include "ui/janela_estacao.h"
+#include "ui/previa_ultima_etiqueta.h"
 
 #include "db/erro.h"
 #include "forms/aviso.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QSignalSpy>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -222,6 +225,50 @@ TEST_F(Janela, AberturaNaoModalSemConferirRelogios)
     ASSERT_FALSE(guarda.isNull());
     delete janela;
     DefinirRelogioLocal({});
+}
+
+
+// The dialogs' standard buttons speak Portuguese, as every other text of the
+// station, whatever the workstation's locale.
+TEST_F(Janela, BotoesPadraoEmPortugues)
+{
+    TJanelaEstacao janela(banco.conexao(), dialogos);
+    QDialogButtonBox caixa(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes
+                           | QDialogButtonBox::No);
+    const auto texto = [&](QDialogButtonBox::StandardButton b) { return caixa.button(b)->text().remove(u'&'); };
+    EXPECT_EQ(texto(QDialogButtonBox::Cancel), QStringLiteral("Cancelar"));
+    EXPECT_EQ(texto(QDialogButtonBox::Yes), QStringLiteral("Sim"));
+    EXPECT_EQ(texto(QDialogButtonBox::No), QStringLiteral("Não"));
+}
+
+// The last-label image draws a graphic the printer holds (sent by "Carregar
+// GRF") where the label recalls it, as the printer prints it.
+TEST(PreviaEtiqueta, DesenhaOGraficoQueAImpressoraGuarda)
+{
+    aplicacao();
+    // A 32 x 8 dot graphic, every dot black.
+    const QByteArray grafico = "~DGE:LOGO.GRF,32,4," + QByteArray(64, 'F');
+    const QByteArray etiqueta = "^XA^PW200^LL100^FO50,40^XGE:LOGO.GRF,1,1^FS^XZ";
+    const auto pretosNaArea = [](const QImage &img) {
+        int pretos = 0;
+        for (int y = 40; y < 48 && y < img.height(); ++y)
+            for (int x = 50; x < 82 && x < img.width(); ++x)
+                pretos += qGray(img.pixel(x, y)) < 128;
+        return pretos;
+    };
+    PreviaUltimaEtiqueta previa;
+    previa.resize(300, 150);
+    QSignalSpy desenhada(&previa, &PreviaUltimaEtiqueta::imagemAtualizada);
+    // Before the printer holds the graphic the label has a blank there.
+    previa.atualizar(etiqueta, 1);
+    ASSERT_TRUE(desenhada.wait(10000));
+    ASSERT_FALSE(previa.imagem().isNull());
+    EXPECT_EQ(pretosNaArea(previa.imagem()), 0);
+    previa.graficoCarregado(grafico);
+    previa.atualizar(etiqueta, 2);
+    ASSERT_TRUE(desenhada.wait(10000));
+    EXPECT_EQ(previa.numeroExibido(), 2u);
+    EXPECT_EQ(pretosNaArea(previa.imagem()), 32 * 8);
 }
 
 } // namespace

@@ -13,7 +13,10 @@
 #include "support/banco_teste.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
+#include <QTest>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -253,6 +256,158 @@ TEST_F(JanelaOperador, LookupKeepsTheKeyboardsChoice)
     int f5 = Atalho::F5;
     e().ExecutarTratado([&] { e().dblkRacaKeyDown(f5, {}); });
     EXPECT_EQ(e().RegistroAbate.raca.idRaca, racas.valor(0, QStringLiteral("ID_RACA")));
+}
+
+// A key as the X server delivers it, with its time stamp, to the focused
+// widget (the window when none has the focus).
+void teclaReal(TJanelaEstacao &janela, int tecla, const QString &texto, quint64 instante)
+{
+    QWidget *alvo = QApplication::focusWidget() ? QApplication::focusWidget() : &janela;
+    QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
+    press.setTimestamp(instante);
+    QApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, tecla, Qt::NoModifier, texto);
+    release.setTimestamp(instante + 1);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &janela, &release);
+}
+
+void digitarReal(TJanelaEstacao &janela, const QString &texto, quint64 &instante, int intervaloMs)
+{
+    for (QChar c : texto) {
+        const int tecla = c.isLetterOrNumber() ? c.toUpper().unicode() : (c == QLatin1Char('-') ? Qt::Key_Minus : 0);
+        teclaReal(janela, tecla, QString(c), instante);
+        instante += quint64(intervaloMs);
+    }
+}
+
+// "X" is a letter the operator types: the pseudo-tag "SB-EX" typed at a
+// person's pace reaches the field whole, also when the X is the last key
+// and the operator stops there, and Enter reads it as the pseudo-tag.
+TEST_F(JanelaOperador, XDigitadoPeloOperadorChegaAoCampo)
+{
+    ASSERT_NO_FATAL_FAILURE(escolherLote());
+    const QString pseudo = e().SiglaRastreabilidade.SB_EX;
+    ASSERT_TRUE(pseudo.contains(QLatin1Char('X'))) << pseudo.toStdString();
+    QApplication::setActiveWindow(janela.get());
+    janela->activateWindow();
+    janela->Renderizar();
+    QApplication::processEvents();
+    auto *campo = qobject_cast<QLineEdit *>(janela->widget(t().edtBrinco));
+    ASSERT_NE(campo, nullptr);
+    ASSERT_TRUE(campo->hasFocus());
+    quint64 instante = 1000000;
+    digitarReal(*janela, pseudo, instante, 150);
+    // The operator stops after the X: it shows once the pause tells it was typed.
+    QTest::qWait(400);
+    EXPECT_EQ(campo->text(), pseudo);
+    EXPECT_EQ(t().edtBrinco.texto(), pseudo);
+    teclaReal(*janela, Qt::Key_Return, QStringLiteral("\r"), instante + 500);
+    EXPECT_TRUE(e().operacaoTela.leuBrinco) << t().lblMensagem.caption.toStdString();
+    EXPECT_EQ(e().RegistroAbate.numeroBrinco, Valor(pseudo));
+    EXPECT_EQ(e().operacaoTela.brincoManual, 1);
+}
+
+// The same keys at a reader's pace are a wedge read, doubled digits and all.
+TEST_F(JanelaOperador, LeituraDoLeitorDeTecladoComDigitosDobrados)
+{
+    ASSERT_NO_FATAL_FAILURE(escolherLote());
+    QString brinco;
+    for (int i = 0; brinco.isEmpty() && i < 20; ++i) {
+        const QString d = documentoDoLote(i);
+        for (int j = 1; j < d.size(); ++j)
+            if (d[j] == d[j - 1])
+                brinco = d;
+    }
+    ASSERT_FALSE(brinco.isEmpty());
+    QApplication::setActiveWindow(janela.get());
+    janela->activateWindow();
+    janela->Renderizar();
+    QApplication::processEvents();
+    // Every key in the same millisecond, as xdotool --delay 0 types them.
+    quint64 instante = 2000000;
+    digitarReal(*janela, QStringLiteral("X") + brinco, instante, 0);
+    teclaReal(*janela, Qt::Key_Return, QStringLiteral("\r"), instante);
+    EXPECT_TRUE(e().operacaoTela.leuBrinco) << t().lblMensagem.caption.toStdString();
+    EXPECT_EQ(e().RegistroAbate.numeroBrinco, Valor(brinco));
+    EXPECT_EQ(t().lblMensagem.caption, QStringLiteral("Brinco OK"));
+}
+
+// On a terminal with a serial reader the station waits for the ear tag with
+// no field focused ("Aguardando Leitura de Brinco ..."): what the operator
+// types goes into the ear-tag field.
+TEST_F(JanelaOperador, BrincoDigitadoEnquantoAguardaOLeitor)
+{
+    e().Parametros.tipo_leitor = Valor(QStringLiteral("S"));
+    ASSERT_NO_FATAL_FAILURE(escolherLote());
+    ASSERT_EQ(e().operacaoTela.atalhoAcionado, Atalho::F2);
+    ASSERT_EQ(t().foco, nullptr);
+    ASSERT_TRUE(t().pnlAguardandoBrinco.visivel);
+    const QString brinco = documentoDoLote(3);
+    ASSERT_FALSE(brinco.isEmpty());
+    QApplication::setActiveWindow(janela.get());
+    janela->activateWindow();
+    QApplication::processEvents();
+    quint64 instante = 3000000;
+    digitarReal(*janela, brinco, instante, 120);
+    EXPECT_EQ(t().foco, &t().edtBrinco);
+    EXPECT_EQ(t().edtBrinco.texto(), brinco);
+    teclaReal(*janela, Qt::Key_Return, QStringLiteral("\r"), instante + 120);
+    EXPECT_TRUE(e().operacaoTela.leuBrinco) << t().lblMensagem.caption.toStdString();
+    EXPECT_EQ(e().RegistroAbate.numeroBrinco, Valor(brinco));
+    EXPECT_EQ(e().operacaoTela.brincoManual, 1);
+}
+
+// After a date change the generated-sequences grid shows that date's animals.
+TEST_F(JanelaOperador, GradeSegueADataAlterada)
+{
+    ASSERT_NO_FATAL_FAILURE(escolherLote());
+    Consulta q(banco.conexao());
+    q.setSql(QStringLiteral("INSERT INTO ORBIS_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, "
+                            "ID_LOTE_ABATE, SEQUENCIA_ABATE, NUMERO_BRINCO) VALUES (99000001, :DATA, 1, :LOTE, 1, '123')"));
+    q.setData(QStringLiteral("DATA"), Valor(t().edtDataAbate.data));
+    q.setFloat(QStringLiteral("LOTE"), e().RegistroAbate.idLoteAbate);
+    q.executar();
+    e().ExecutarTratado([&] { e().AtualizarSequenciasGeradas(); });
+    ASSERT_EQ(t().grdSequenciaGerada.dados.quantidade(), 1);
+    dialogos.respostasEntrada.push_back(QStringLiteral("09/03/2030"));
+    t().KeyPreview = true;
+    tecla(68, TShiftState{true, true, false});
+    ASSERT_EQ(t().edtDataAbate.data, QDate(2030, 3, 9));
+    EXPECT_EQ(t().grdSequenciaGerada.dados.quantidade(), 0) << "the grid kept the previous date's animals";
+}
+
+// ---- Fit of texts --------------------------------------------------------------------------
+
+// A message of two lines (a failure, a refused date) and a long breed are
+// shown whole: their font shrinks until the text fits its box.
+TEST_F(JanelaOperador, TextosLongosCabemInteiros)
+{
+    const QString mensagens[] = {
+        QStringLiteral("REGISTRO NÃO GRAVADO! Falha na Integração Ecotrace - Correlacionamento: o serviço não "
+                       "respondeu em 1000 ms"),
+        QStringLiteral("Data inválida: \"31/02/2024 amanhã\". Informe a data como dd/mm/aaaa."),
+    };
+    for (const QString &m : mensagens) {
+        e().ExecutarTratado([&] { e().MostrarMensagem(m, Cor::Vermelho); });
+        janela->Renderizar();
+        auto *l = qobject_cast<QLabel *>(janela->widget(t().lblMensagem));
+        ASSERT_NE(l, nullptr);
+        const QRect caixa = l->contentsRect();
+        const QRect texto = QFontMetrics(l->font()).boundingRect(QRect(0, 0, caixa.width(), 1 << 20),
+                                                                 Qt::TextWordWrap, m);
+        EXPECT_LE(texto.height(), caixa.height()) << m.toStdString();
+        EXPECT_GE(l->font().pointSize(), 9);
+    }
+    ASSERT_NO_FATAL_FAILURE(escolherLote());
+    const QString brinco = documentoDoLote(4);
+    e().ExecutarTratado([&] { e().ProcessarCodigoLido(brinco); });
+    ASSERT_TRUE(e().operacaoTela.leuBrinco);
+    e().ExecutarTratado([&] { e().ProcessarCodigoLido(QStringLiteral("R7")); });
+    janela->Renderizar();
+    auto *raca = qobject_cast<QComboBox *>(janela->widget(t().dblkRaca));
+    ASSERT_NE(raca, nullptr);
+    ASSERT_EQ(raca->currentText(), QStringLiteral("CRUZAMENTO INDUSTRIAL"));
+    EXPECT_LE(QFontMetrics(raca->font()).horizontalAdvance(raca->currentText()), raca->width() - 30);
 }
 
 // ---- Colours -------------------------------------------------------------------------------

@@ -3,9 +3,11 @@
 // printer and ECOTRACE service on free ports and the reader-line simulator
 // on a pseudo-terminal. Keys are real X key events (xdotool). Every step is
 // checked in the database (registration, history, date, sequence, breed,
-// manual flag), in the label files and in the service's record, never in
-// pixels; a screenshot of the screen is saved into the build folder after
-// every step, and kept under a "falha-" name when a step fails.
+// manual flag), in the label files and in the service's record, and the
+// colour of the message line by its pixels; a screenshot of the screen is
+// saved into the build folder after every step, and kept under a "falha-"
+// name when a step fails. Each test starts its own X server (CTest runs
+// every test in a process of its own), 1280x1024 unless the test says.
 #include "banco_enterprise.h"
 #include "db/conexao.h"
 #include "db/consulta.h"
@@ -22,7 +24,9 @@
 #include <QRegularExpression>
 #include <QPixmap>
 #include <QProcess>
+#include <QRect>
 #include <QScreen>
+#include <QSize>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -68,6 +72,9 @@ struct ServidorX {
     std::unique_ptr<QProcess> xvfb;
     QString display;
     QString erro;
+    // The screen of the process's first test (CTest runs each test in a
+    // process of its own).
+    QSize tamanhoTela{1280, 1024};
     std::unique_ptr<QGuiApplication> app;
 
     static ServidorX &instancia()
@@ -76,10 +83,11 @@ struct ServidorX {
         return *s;
     }
 
-    bool iniciar()
+    bool iniciar(QSize tamanho = {1280, 1024})
     {
         if (!display.isEmpty())
             return true;
+        tamanhoTela = tamanho;
         if (!erro.isEmpty())
             return false;
         const QString programa = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -95,8 +103,9 @@ struct ServidorX {
         xvfb->setProgram(programa);
         // -displayfd 1: the server picks a free display and writes its number on stdout.
         xvfb->setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"), QStringLiteral("-noreset")});
+                            QStringLiteral("0"),
+                            QStringLiteral("%1x%2x24").arg(tamanhoTela.width()).arg(tamanhoTela.height()),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         xvfb->start();
         if (!xvfb->waitForStarted(5000)) {
             erro = QStringLiteral("Xvfb não iniciou: ") + xvfb->errorString();
@@ -189,10 +198,15 @@ bool esperar(const std::function<bool()> &condicao, int limiteMs = 15000)
 
 class OperadorX11 : public testing::Test {
 protected:
+    // The screen this test wants (a test of another screen size overrides it).
+    virtual QSize tamanhoTela() const { return {1280, 1024}; }
+
     void SetUp() override
     {
-        if (!ServidorX::instancia().iniciar())
+        if (!ServidorX::instancia().iniciar(tamanhoTela()))
             GTEST_SKIP() << "Teste X11 pulado: " << ServidorX::instancia().erro.toStdString();
+        if (ServidorX::instancia().tamanhoTela != tamanhoTela())
+            GTEST_SKIP() << "a tela deste processo é de outro tamanho: rode este teste sozinho (como o CTest faz)";
         ASSERT_TRUE(pasta.isValid());
         banco = pasta.filePath(QStringLiteral("demo.db"));
         nomeTeste = QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -373,10 +387,13 @@ protected:
         QHash<QString, int> v;
         for (const QString &l : g.split(QLatin1Char('\n')))
             v.insert(l.section(QLatin1Char('='), 0, 0), l.section(QLatin1Char('='), 1).toInt());
+        const QSize tela = ServidorX::instancia().tamanhoTela;
         EXPECT_GE(v.value(QStringLiteral("X"), -1), 0) << g.toStdString();
         EXPECT_GE(v.value(QStringLiteral("Y"), -1), 0) << g.toStdString();
-        EXPECT_LE(v.value(QStringLiteral("X")) + v.value(QStringLiteral("WIDTH")), 1280) << g.toStdString();
-        EXPECT_LE(v.value(QStringLiteral("Y")) + v.value(QStringLiteral("HEIGHT")), 1024) << g.toStdString();
+        EXPECT_LE(v.value(QStringLiteral("X")) + v.value(QStringLiteral("WIDTH")), tela.width()) << g.toStdString();
+        EXPECT_LE(v.value(QStringLiteral("Y")) + v.value(QStringLiteral("HEIGHT")), tela.height()) << g.toStdString();
+        geometriaJanela = QRect(v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")),
+                                v.value(QStringLiteral("HEIGHT")));
     }
 
     // ---- Keys ------------------------------------------------------------------------------
@@ -398,6 +415,40 @@ protected:
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("8"), QStringLiteral("X") + codigo});
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         QThread::msleep(400);
+    }
+
+    // A keyboard-wedge reader at its own speed (0: as fast as the X server
+    // takes keys, doubled digits in the same millisecond).
+    void leituraTecladoComAtraso(const QString &codigo, int atrasoMs)
+    {
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(atrasoMs), QStringLiteral("X") + codigo});
+        xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QString::number(atrasoMs), QStringLiteral("Return")});
+        QThread::msleep(500);
+    }
+
+    // Pixels of the main message line (the foot of the window, left of the
+    // confirm button) that are plainly red text, and plainly white text.
+    struct CoresMensagem {
+        int vermelhos = 0;
+        int brancos = 0;
+    };
+    CoresMensagem coresDaMensagem()
+    {
+        CoresMensagem r;
+        QScreen *tela = QGuiApplication::primaryScreen();
+        if (!tela || geometriaJanela.isEmpty())
+            return r;
+        const QImage img = tela->grabWindow(0).toImage();
+        const QRect linha(geometriaJanela.left(), geometriaJanela.bottom() - 86, geometriaJanela.width() / 2, 50);
+        for (int y = linha.top(); y <= linha.bottom() && y < img.height(); ++y)
+            for (int x = linha.left(); x <= linha.right() && x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                    ++r.vermelhos;
+                else if (c.red() > 230 && c.green() > 230 && c.blue() > 230)
+                    ++r.brancos;
+            }
+        return r;
     }
 
     // F3 and Enter on the lot picker (the first lot of the day).
@@ -653,6 +704,7 @@ protected:
     QProcess *leitor = nullptr;
     QProcess *host = nullptr;
     QString janela;
+    QRect geometriaJanela;
 };
 
 // The line as an operator works it at a terminal with a serial reader (the
@@ -782,8 +834,9 @@ TEST_F(OperadorX11, LinhaDoOperador)
 }
 
 // Right after start-up on a station that follows the slaughter schedule the
-// keyboard reaches no field: an ear tag typed before F2 changes nothing (the
-// slaughter date least of all); F2, the tag, Enter and F12 register it.
+// station waits for the ear tag: a tag typed before F2 goes into the ear-tag
+// field (never into the slaughter date); F2, the tag typed again, Enter and
+// F12 register it once.
 TEST_F(OperadorX11, EscalaDeAbateLogoAposAbrir)
 {
     auto u_ = consulta(QStringLiteral("UPDATE ORBIS_PEC.PARAMETROS SET UTILIZA_SEQ_ESCALA_ABATE = 1 WHERE CODIGO_EMPRESA = 1"));
@@ -829,6 +882,218 @@ TEST_F(OperadorX11, DialogosComGerenciadorDeJanelas)
     teclas({QStringLiteral("F12")});
     conferirAnimal(docs[0].numero, dataDemo, seq, lote, 1, correlacoes);
     passo(QStringLiteral("02-registrado"));
+}
+
+// ---- Keyboard-wedge reads, letters typed, colours ---------------------------------------------
+
+// A keyboard-wedge reader at full speed (xdotool --delay 0) with doubled
+// digits, "X900000" from the wedge to confirm, then the next ear tag typed
+// without F2 (the station waits for it), then a wedge read while the F8
+// list is open: every animal registered, checked in the database.
+TEST_F(OperadorX11, LeiturasDoLeitorDeTeclado)
+{
+    ASSERT_NO_FATAL_FAILURE(iniciarLeitorSerial());
+    ASSERT_NO_FATAL_FAILURE(iniciarEstacao());
+    const double lote = idLotePrimeiro();
+    ASSERT_GT(lote, 0);
+    std::vector<Documento> docs = documentosDoLote(lote);
+    ASSERT_GE(docs.size(), 4u);
+    // A number that doubles a digit at least twice ("...55...00..."): a
+    // wedge reader types those as two presses of one key in the same
+    // millisecond.
+    QString dobrado;
+    static const QRegularExpression dobra(QStringLiteral("(\\d)\\1.*(\\d)\\2"));
+    for (const auto &d : docs)
+        if (dobrado.isEmpty() && dobra.match(d.numero).hasMatch())
+            dobrado = d.numero;
+    ASSERT_FALSE(dobrado.isEmpty()) << "nenhum documento com dígitos dobrados no lote";
+    QStringList outros;
+    for (const auto &d : docs)
+        if (d.numero != dobrado)
+            outros << d.numero;
+    ASSERT_NO_FATAL_FAILURE(escolherLote());
+
+    // 1. Doubled digits at full speed; 2. "X900000" from the wedge confirms.
+    int correlacoes = correlacionamentos();
+    double seq = proximaSequencia(dataDemo);
+    leituraTecladoComAtraso(dobrado, 0);
+    passo(QStringLiteral("01-leitura-sem-atraso"));
+    ASSERT_NO_FATAL_FAILURE(informarEspecie(dobrado));
+    leituraTecladoComAtraso(QStringLiteral("900000"), 0);
+    conferirAnimal(dobrado, dataDemo, seq, lote, -1, correlacoes);
+    passo(QStringLiteral("02-confirmado-pelo-leitor-de-teclado"));
+
+    // 3. The next ear tag typed at once (the station waits for it, F2 is
+    //    highlighted): the ear-tag field takes it; a manual tag.
+    correlacoes = correlacionamentos();
+    seq = proximaSequencia(dataDemo);
+    digitar(outros[0]);
+    teclas({QStringLiteral("Return")});
+    passo(QStringLiteral("03-digitado-sem-F2"));
+    ASSERT_NO_FATAL_FAILURE(informarEspecie(outros[0]));
+    teclas({QStringLiteral("F12")});
+    conferirAnimal(outros[0], dataDemo, seq, lote, 1, correlacoes);
+
+    // 4. F8 opens the motive list; a wedge read there ("X900000") is taken.
+    correlacoes = correlacionamentos();
+    seq = proximaSequencia(dataDemo);
+    lerNoLeitorSerial(outros[1]);
+    QThread::msleep(800);
+    ASSERT_NO_FATAL_FAILURE(informarEspecie(outros[1]));
+    teclas({QStringLiteral("F8")});
+    QThread::msleep(400);
+    passo(QStringLiteral("04-lista-F8-aberta"));
+    leituraTecladoComAtraso(QStringLiteral("900000"), 8);
+    conferirAnimal(outros[1], dataDemo, seq, lote, 0, correlacoes);
+    passo(QStringLiteral("05-confirmado-com-a-lista-aberta"));
+}
+
+// Right after start-up on a station that follows the slaughter schedule, a
+// wedge read at 30 ms a key is the ear tag; "X900000" confirms it.
+TEST_F(OperadorX11, LeituraDoTecladoLogoAposAbrir)
+{
+    auto u_ = consulta(QStringLiteral("UPDATE ORBIS_PEC.PARAMETROS SET UTILIZA_SEQ_ESCALA_ABATE = 1 WHERE CODIGO_EMPRESA = 1"));
+    u_->executar();
+    ASSERT_NO_FATAL_FAILURE(iniciarLeitorSerial());
+    ASSERT_NO_FATAL_FAILURE(iniciarEstacao());
+    const double lote = idLotePrimeiro();
+    const std::vector<Documento> docs = documentosDoLote(lote);
+    ASSERT_GE(docs.size(), 1u);
+    const int correlacoes = correlacionamentos();
+    const double seq = proximaSequencia(dataDemo);
+    leituraTecladoComAtraso(docs[0].numero, 30);
+    passo(QStringLiteral("01-leitura-ao-abrir"));
+    ASSERT_NO_FATAL_FAILURE(informarEspecie(docs[0].numero));
+    leituraTecladoComAtraso(QStringLiteral("900000"), 30);
+    conferirAnimal(docs[0].numero, dataDemo, seq, lote, -1, correlacoes);
+    passo(QStringLiteral("02-registrado"));
+}
+
+// "X" is a letter the operator types: the lot's pseudo-tag "SB-EX" typed in
+// the ear-tag field is read as that pseudo-tag, and the animal registered
+// with it (sex, age, breed and species from the reader's command codes).
+TEST_F(OperadorX11, PseudoBrincoComXDigitado)
+{
+    ASSERT_NO_FATAL_FAILURE(iniciarLeitorSerial());
+    ASSERT_NO_FATAL_FAILURE(iniciarEstacao());
+    const double lote = idLotePrimeiro();
+    auto q_ = consulta(QStringLiteral(
+        "SELECT V.IDENTIFICACAO_SIGLA FROM ORBIS_PEC.V_SIGLA_IDENT_RASTREABILIDADE V "
+        "JOIN ORBIS_PEC.LOTE_ABATE LO ON LO.ID_DESTINO_ABATE = V.ID_DESTINO_PROCEDENCIA "
+        "WHERE LO.ID_LOTE_ABATE = :LOTE AND V.SIGLA = 'SB-EX'"));
+    q_->setFloat(QStringLiteral("LOTE"), Valor(lote));
+    q_->abrir();
+    ASSERT_FALSE(q_->vazia()) << "o destino do primeiro lote não tem o pseudo-brinco SB-EX";
+    const QString pseudo = q_->campo(QStringLiteral("IDENTIFICACAO_SIGLA")).comoTexto();
+    ASSERT_TRUE(pseudo.contains(QLatin1Char('X'))) << pseudo.toStdString();
+    auto idade_ = consulta(QStringLiteral("SELECT CODIGO_IDADE FROM ORBIS_PEC.IDADE ORDER BY MESES_INICIO"));
+    idade_->abrir();
+    ASSERT_FALSE(idade_->vazia());
+    const int codigoIdade = int(idade_->campo(QStringLiteral("CODIGO_IDADE")).comoNumero());
+    const int especie = especieDemo(QStringLiteral("F"), codigoIdade);
+    ASSERT_GT(especie, 0);
+    ASSERT_NO_FATAL_FAILURE(escolherLote());
+    const int antes = totalRegistros();
+
+    teclas({QStringLiteral("F2")});
+    digitar(pseudo, 120);
+    passo(QStringLiteral("01-pseudo-brinco-digitado"));
+    teclas({QStringLiteral("Return")});
+    for (const QString &codigo : {QStringLiteral("S2"), QStringLiteral("I%1").arg(codigoIdade), QStringLiteral("R7"),
+                                  QStringLiteral("G%1").arg(especie)}) {
+        lerNoLeitorSerial(codigo);
+        QThread::msleep(500);
+    }
+    passo(QStringLiteral("02-atributos"));
+    teclas({QStringLiteral("F12")});
+    auto r_ = consulta(QStringLiteral("SELECT COUNT(*) N FROM ORBIS_PEC.REGISTRO_ABATE "
+                                      "WHERE NUMERO_BRINCO = :BRINCO AND ID_LOTE_ABATE = :LOTE"));
+    r_->setTexto(QStringLiteral("BRINCO"), Valor(pseudo));
+    r_->setFloat(QStringLiteral("LOTE"), Valor(lote));
+    EXPECT_TRUE(esperar([&] {
+        r_->fechar();
+        r_->abrir();
+        return r_->campo(QStringLiteral("N")).comoNumero() == 1;
+    })) << "nenhum registro com o pseudo-brinco " << pseudo.toStdString();
+    EXPECT_EQ(totalRegistros(), antes + 1);
+    passo(QStringLiteral("03-registrado"));
+}
+
+// A refusal after a white message is red: the slaughter date confirmed (in
+// white), then an ear tag without a document ("D.I.A. Não Localizado!").
+// Checked by the pixels of the message line.
+TEST_F(OperadorX11, RecusaDepoisDeMensagemBrancaEhVermelha)
+{
+    ASSERT_NO_FATAL_FAILURE(iniciarLeitorSerial());
+    ASSERT_NO_FATAL_FAILURE(iniciarEstacao());
+    ASSERT_NO_FATAL_FAILURE(escolherLote());
+    ASSERT_NO_FATAL_FAILURE(alterarDataAbate(DataParaTexto(dataDemo)));
+    QThread::msleep(300);
+    const CoresMensagem branca = coresDaMensagem();
+    passo(QStringLiteral("01-mensagem-branca"));
+    EXPECT_GT(branca.brancos, 100) << "a mensagem da data não está em branco";
+    EXPECT_LT(branca.vermelhos, 20);
+    lerNoLeitorSerial(QStringLiteral("0105990000000001"));
+    QThread::msleep(1000);
+    const CoresMensagem recusa = coresDaMensagem();
+    passo(QStringLiteral("02-recusa-vermelha"));
+    EXPECT_GT(recusa.vermelhos, 100) << "a recusa não está em vermelho";
+    EXPECT_LT(recusa.brancos, 20) << "a recusa ficou com a cor da mensagem anterior";
+}
+
+// ---- The screen at each size (the screenshots in docs/) ---------------------------------------
+
+// The operator's screen after two animals, a breed with a long name and a
+// refused duplicate ear tag: nothing cut (the grid's titles, the breed, the
+// red message), at the screen size of the test.
+class OperadorX11Tela : public OperadorX11 {
+protected:
+    void percorrer()
+    {
+        ASSERT_NO_FATAL_FAILURE(iniciarLeitorSerial());
+        ASSERT_NO_FATAL_FAILURE(iniciarEstacao());
+        const double lote = idLotePrimeiro();
+        const std::vector<Documento> docs = documentosDoLote(lote);
+        ASSERT_GE(docs.size(), 3u);
+        ASSERT_NO_FATAL_FAILURE(escolherLote());
+        for (int i = 0; i < 2; ++i) {
+            const int correlacoes = correlacionamentos();
+            const double seq = proximaSequencia(dataDemo);
+            lerNoLeitorSerial(docs[size_t(i)].numero);
+            QThread::msleep(800);
+            ASSERT_NO_FATAL_FAILURE(informarEspecie(docs[size_t(i)].numero));
+            if (i == 1) {
+                lerNoLeitorSerial(QStringLiteral("R7")); // CRUZAMENTO INDUSTRIAL
+                QThread::msleep(500);
+                passo(QStringLiteral("01-raca-longa"));
+            }
+            teclas({QStringLiteral("F12")});
+            conferirAnimal(docs[size_t(i)].numero, dataDemo, seq, lote, 0, correlacoes);
+        }
+        lerNoLeitorSerial(docs[2].numero);
+        QThread::msleep(800);
+        lerNoLeitorSerial(QStringLiteral("R7"));
+        QThread::msleep(500);
+        lerNoLeitorSerial(docs[0].numero); // already registered: refused in red
+        QThread::msleep(1000);
+        EXPECT_GT(coresDaMensagem().vermelhos, 100);
+        passo(QStringLiteral("02-tela"));
+    }
+};
+
+class OperadorX11Tela1366x768 : public OperadorX11Tela {
+protected:
+    QSize tamanhoTela() const override { return {1366, 768}; }
+};
+
+TEST_F(OperadorX11Tela, Tela1280x1024)
+{
+    percorrer();
+}
+
+TEST_F(OperadorX11Tela1366x768, Tela1366x768)
+{
+    percorrer();
 }
 
 } // namespace
