@@ -547,6 +547,10 @@ void TF_PontoControleRastreabilidade1::AlterarDataAbate()
         return;
     }
     tela.edtDataAbate.data = data;
+    // The generated sequences and the next sequence are the new date's.
+    AtualizarSequenciasGeradas();
+    if (operacaoTela.selecionouLoteAbate)
+        CalcularSequenciaAbate();
     MostrarMensagem(QStringLiteral("Data de abate alterada para ") + DataParaTexto(data) + QStringLiteral("."),
                     Cor::Branco);
 }

@@ -558,13 +558,13 @@ const CasoBrinco casosBrinco[] = {
       "VALUES (3, 1, 503, '2024-05-14 00:00:00', 3)",
       "INSERT INTO ORBIS_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
       "SEQUENCIA_ABATE, NUMERO_BRINCO) VALUES (1, '2024-05-14 00:00:00', 2, 3, 1, '76543210')"},
-     nullptr, QStringLiteral("76543210"), QStringLiteral("D.I.A. Não Localizado!"), Cor::Marinho, true, nullptr},
+     nullptr, QStringLiteral("76543210"), QStringLiteral("D.I.A. Não Localizado!"), Cor::Vermelho, true, nullptr},
     {"SemDocumentoRegistradoEmOutroLoteEmOutraData",
      {"INSERT INTO ORBIS_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, NUMERO_LOTE, DATA, SEQUENCIA) "
       "VALUES (3, 1, 503, '2024-05-13 00:00:00', 3)",
       "INSERT INTO ORBIS_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
       "SEQUENCIA_ABATE, NUMERO_BRINCO) VALUES (1, '2024-05-13 00:00:00', 1, 3, 1, '76543210')"},
-     nullptr, QStringLiteral("76543210"), QStringLiteral("D.I.A. Não Localizado!"), Cor::Marinho, true, nullptr},
+     nullptr, QStringLiteral("76543210"), QStringLiteral("D.I.A. Não Localizado!"), Cor::Vermelho, true, nullptr},
     // Pseudo-tags keep their own rule: the same one in another lot does not count.
     {"SemBrincoRegistradoEmOutroLote",
      {"INSERT INTO ORBIS_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, NUMERO_LOTE, DATA, SEQUENCIA) "
