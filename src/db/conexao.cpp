@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -119,6 +120,7 @@ struct Conexao::ComandosGuardados {
     };
     std::unordered_map<QString, Entrada> entradas;
     quint64 relogio = 0;
+    QSet<QString> exigemTipos; // PostgreSQL, see Conexao::exigeTipos
 };
 
 // The name is unique in the process even when several copies of this layer
@@ -260,8 +262,21 @@ void Conexao::abrir(const ParametrosConexao &p)
 
 void Conexao::fechar()
 {
+    // An open transaction ends first: on PostgreSQL a kept statement is
+    // released on the server, which a failed transaction refuses.
+    if (m_emTransacao && QSqlDatabase::contains(m_nome)) {
+        QSqlDatabase db = QSqlDatabase::database(m_nome, false);
+        if (db.isOpen())
+            db.rollback();
+        m_emTransacao = false;
+    }
     // Kept statements go before the connection they were compiled on.
+    const auto aoFechar = std::move(m_aoFechar);
+    m_aoFechar.clear();
+    for (const auto &f : aoFechar)
+        f();
     m_comandos->entradas.clear();
+    m_comandos->exigemTipos.clear();
     sqlite3_finalize(m_sondaEsquema);
     m_sondaEsquema = nullptr;
     m_sqlite = nullptr;
@@ -317,7 +332,7 @@ void Conexao::desfazerTransacao()
 
 QSqlQuery *Conexao::emprestarComando(const QString &sqlMotor, bool *preparado)
 {
-    if (m_param.driver != Driver::Sqlite || !aberta())
+    if (m_param.driver == Driver::Oracle || !aberta())
         return nullptr;
     auto &cache = *m_comandos;
     auto it = cache.entradas.find(sqlMotor);
@@ -385,6 +400,16 @@ void Conexao::atualizarEsquema()
 int Conexao::comandosGuardados() const
 {
     return int(m_comandos->entradas.size());
+}
+
+bool Conexao::exigeTipos(const QString &sqlMotor) const
+{
+    return m_comandos->exigemTipos.contains(sqlMotor);
+}
+
+void Conexao::marcarExigeTipos(const QString &sqlMotor)
+{
+    m_comandos->exigemTipos.insert(sqlMotor);
 }
 
 void Conexao::executarDireto(const QString &sqlOracle)

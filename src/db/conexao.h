@@ -55,6 +55,9 @@ public:
 
     // Runs after every successful connect (the session set-up).
     std::function<void(Conexao &)> aposConectar;
+    // Runs once when the connection closes, before the handle goes (what an
+    // engine extension compiled on it is released there); dropped then.
+    void aoFechar(std::function<void()> f) { m_aoFechar.push_back(std::move(f)); }
 
     // Explicit transaction: the one place where automatic commit is off.
     void iniciarTransacao();
@@ -65,17 +68,49 @@ public:
     // Runs one statement with no parameters and no result (DDL, set-up).
     void executarDireto(const QString &sqlOracle);
 
-    // SQLite: the statement of this engine text compiled once on this
-    // connection and run again with new values (the station runs the same
-    // statements for every animal; compiling them was most of its work).
-    // *preparado says whether it is compiled already; the caller prepares it
-    // otherwise. Null when that statement is lent out already (run a fresh
-    // one then) or on other engines. The caller resets it and gives it back
-    // with devolverComando (manter false drops it, after an error). Kept
-    // statements are dropped when the connection closes.
+    // SQLite and PostgreSQL: the statement of this engine text compiled
+    // once on this connection and run again with new values (the station
+    // runs the same statements for every animal; compiling them was most of
+    // its work on SQLite, and on PostgreSQL each compilation and release is a
+    // round trip of its own). *preparado says whether it is compiled already;
+    // the caller prepares it otherwise. Null when that statement is lent out
+    // already (run a fresh one then) or on Oracle. The caller resets it and
+    // gives it back with devolverComando (manter false drops it, after an
+    // error). Kept statements are dropped when the connection closes.
     QSqlQuery *emprestarComando(const QString &sqlMotor, bool *preparado);
     void devolverComando(const QString &sqlMotor, bool manter);
     int comandosGuardados() const;
+
+    // PostgreSQL: the engine texts whose parameters the server could not
+    // type from their place ("? IS NULL", an overloaded function); they are
+    // sent with the types bound from then on.
+    bool exigeTipos(const QString &sqlMotor) const;
+    void marcarExigeTipos(const QString &sqlMotor);
+
+    // PostgreSQL runs a failed statement's transaction into an aborted state
+    // (nothing more runs until it rolls back); Oracle and SQLite undo only
+    // the statement. So, on PostgreSQL, each statement of an open
+    // transaction runs under a savepoint of its own (two more round trips),
+    // except while an IsolamentoComandos(c, false) lives: a block whose every
+    // failure rolls the whole transaction back (the registration commit)
+    // needs none. IsolamentoComandos(c, true) inside it turns them back on
+    // for a part that catches a failure and works on (the ECOTRACE client).
+    class IsolamentoComandos {
+    public:
+        IsolamentoComandos(Conexao &c, bool isolar) : m_c(c), m_anterior(c.m_isolar) { m_c.m_isolar = isolar; }
+        ~IsolamentoComandos() { m_c.m_isolar = m_anterior; }
+        IsolamentoComandos(const IsolamentoComandos &) = delete;
+        IsolamentoComandos &operator=(const IsolamentoComandos &) = delete;
+
+    private:
+        Conexao &m_c;
+        bool m_anterior;
+    };
+    bool comandosIsolados() const { return m_isolar; }
+    // Statements compiled on this connection so far (kept or not): a kept
+    // statement run again adds nothing.
+    quint64 comandosCompilados() const { return m_compilados; }
+    void contarCompilacao() { ++m_compilados; }
 
     // SQLite: brings the connection's copy of the files' table definitions
     // up to date (another connection may have changed a table since it was
@@ -120,7 +155,10 @@ private:
     QString m_nome;
     ParametrosConexao m_param;
     bool m_emTransacao = false;
+    quint64 m_compilados = 0;
+    bool m_isolar = true;
     std::unique_ptr<ComandosGuardados> m_comandos;
+    std::vector<std::function<void()>> m_aoFechar;
     sqlite3 *m_sqlite = nullptr;            // SQLite's own handle while open
     sqlite3_stmt *m_sondaEsquema = nullptr; // see atualizarEsquema
 };

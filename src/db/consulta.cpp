@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace rastro {
@@ -227,7 +228,7 @@ bool Consulta::preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos, b
     const SqlTraduzido &t = traducao();
     const QString &sqlMotor = t.sql;
     *sqlFinal = sqlMotor;
-    if (tiposExplicitos) {
+    if (tiposExplicitos && !compilada) {
         std::vector<TipoParametro> tipos;
         for (const QString &nome : t.parametros) {
             TipoParametro tp = TipoParametro::Texto;
@@ -240,6 +241,7 @@ bool Consulta::preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos, b
     }
     if (!compilada) {
         q.setForwardOnly(true);
+        m_conexao.contarCompilacao();
         if (!q.prepare(*sqlFinal)) {
             if (m_conexao.driver() == Driver::Postgres)
                 return false;
@@ -343,50 +345,136 @@ void Consulta::rodar(const std::function<void(QSqlQuery &)> &depois)
             return;
         }
     }
-    QSqlQuery q(m_conexao.banco());
-    if (m_conexao.driver() != Driver::Postgres) {
-        if (traducao().colunasExpandidas)
-            m_conexao.atualizarEsquema();
-        preparar(q, &sql, false);
-        if (!q.exec())
-            throw ErroBanco(textoErro(q.lastError(), m_conexao.driver()));
-        depois(q);
+    if (m_conexao.driver() == Driver::Postgres) {
+        rodarPostgres(depois);
         return;
     }
-    // PostgreSQL: a failed statement would abort the whole transaction; as
-    // in Oracle, only the statement is undone (a savepoint around it).
-    const bool pontoSalvo = m_conexao.emTransacao();
-    QSqlQuery controle(m_conexao.banco());
+    QSqlQuery q(m_conexao.banco());
+    if (traducao().colunasExpandidas)
+        m_conexao.atualizarEsquema();
+    preparar(q, &sql, false);
+    if (!q.exec())
+        throw ErroBanco(textoErro(q.lastError(), m_conexao.driver()));
+    depois(q);
+}
+
+void Consulta::rodarPostgres(const std::function<void(QSqlQuery &)> &depois)
+{
+    // A parameter whose type the server cannot infer from its place ("? IS
+    // NULL", an overloaded function): the text is sent with the types bound.
+    static const QStringList tipoIndeterminado = {QStringLiteral("42P18"), QStringLiteral("42725"),
+                                                  QStringLiteral("42883"), QStringLiteral("42804")};
+    const SqlTraduzido &t = traducao();
+    // Kept compiled unless its columns come from a "*" (a table changed under
+    // it would change the shape of its rows).
+    const bool guardar = !t.colunasExpandidas;
+    const bool emTransacao = m_conexao.emTransacao();
+    // Statement-level rollback, only where the caller works past a failure
+    // inside the transaction (Conexao::IsolamentoComandos).
+    const bool isolar = emTransacao && m_conexao.comandosIsolados();
+    std::optional<QSqlQuery> controle;
     auto comandoControle = [&](const char *c) {
-        if (!controle.exec(QLatin1String(c)))
-            throw ErroBanco(textoErro(controle.lastError(), m_conexao.driver()));
+        if (!controle)
+            controle.emplace(m_conexao.banco());
+        if (!controle->exec(QLatin1String(c)))
+            throw ErroBanco(textoErro(controle->lastError(), m_conexao.driver()));
     };
-    if (pontoSalvo)
+    auto desfazerAte = [&](const char *ponto) {
+        if (!m_conexao.aberta())
+            return;
+        if (!controle)
+            controle.emplace(m_conexao.banco());
+        controle->exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(QLatin1String(ponto)));
+        controle->exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(QLatin1String(ponto)));
+    };
+    if (isolar)
         comandoControle("SAVEPOINT rastro_comando");
     try {
-        bool ok = preparar(q, &sql, false) && q.exec();
-        if (!ok) {
-            // A parameter whose type the server cannot infer from its place
-            // ("? IS NULL", an overloaded function): send the types bound.
-            static const QStringList tipoIndeterminado = {QStringLiteral("42P18"), QStringLiteral("42725"),
-                                                          QStringLiteral("42883"), QStringLiteral("42804")};
-            if (!tipoIndeterminado.contains(q.lastError().nativeErrorCode()))
-                throw ErroBanco(textoErro(q.lastError(), m_conexao.driver()));
-            if (pontoSalvo)
-                comandoControle("ROLLBACK TO SAVEPOINT rastro_comando");
-            q = QSqlQuery(m_conexao.banco());
-            if (!preparar(q, &sql, true) || !q.exec())
-                throw ErroBanco(textoErro(q.lastError(), m_conexao.driver()));
+        for (;;) {
+            const bool tipado = m_conexao.exigeTipos(t.sql);
+            QString chave = t.sql;
+            if (tipado) {
+                // The typed text depends on the types bound: one kept statement per set of types.
+                chave += u'\x1f';
+                for (const QString &nome : t.parametros) {
+                    QChar tipo = u'T';
+                    for (const auto &x : m_params)
+                        if (x.nome == nome)
+                            tipo = QChar(u'0' + int(x.tipo));
+                    chave += tipo;
+                }
+            }
+            bool compilada = false;
+            QSqlQuery *guardado = guardar ? m_conexao.emprestarComando(chave, &compilada) : nullptr;
+            std::optional<QSqlQuery> avulso;
+            if (!guardado)
+                avulso.emplace(m_conexao.banco());
+            QSqlQuery &q = guardado ? *guardado : *avulso;
+            auto largar = [&] {
+                if (guardado) {
+                    q.finish();
+                    m_conexao.devolverComando(chave, false);
+                }
+            };
+            // The first run of a text that may yet need its types: refused by
+            // the server inside a transaction, it would abort the transaction
+            // before the typed retry, so it runs under a savepoint.
+            const bool protegido = !compilada && !tipado && emTransacao && !isolar;
+            if (protegido)
+                comandoControle("SAVEPOINT rastro_preparo");
+            QString sql;
+            bool preparado = false, ok = false;
+            try {
+                preparado = preparar(q, &sql, tipado, compilada);
+                ok = preparado && q.exec();
+            } catch (...) {
+                largar();
+                if (protegido)
+                    desfazerAte("rastro_preparo");
+                throw;
+            }
+            if (!ok) {
+                const QSqlError erro = q.lastError();
+                if (preparado && guardado) {
+                    // The run failed, not the statement: it stays prepared
+                    // and kept (releasing it now, in a transaction the failure
+                    // aborted, would fail and leave it on the server).
+                    q.finish();
+                    m_conexao.devolverComando(chave, true);
+                } else {
+                    largar();
+                }
+                if (protegido)
+                    desfazerAte("rastro_preparo");
+                if (!tipado && !compilada && tipoIndeterminado.contains(erro.nativeErrorCode())) {
+                    m_conexao.marcarExigeTipos(t.sql);
+                    continue;
+                }
+                throw ErroBanco(textoErro(erro, m_conexao.driver()));
+            }
+            // The rows are read before anything else runs on the connection
+            // (the driver reads them one by one and drops them otherwise).
+            try {
+                depois(q);
+            } catch (...) {
+                largar();
+                if (protegido)
+                    desfazerAte("rastro_preparo");
+                throw;
+            }
+            if (guardado) {
+                q.finish();
+                m_conexao.devolverComando(chave, true);
+            }
+            if (protegido)
+                comandoControle("RELEASE SAVEPOINT rastro_preparo");
+            break;
         }
-        depois(q);
-        if (pontoSalvo)
+        if (isolar)
             comandoControle("RELEASE SAVEPOINT rastro_comando");
     } catch (...) {
-        if (pontoSalvo && m_conexao.aberta()) {
-            q.finish();
-            controle.exec(QStringLiteral("ROLLBACK TO SAVEPOINT rastro_comando"));
-            controle.exec(QStringLiteral("RELEASE SAVEPOINT rastro_comando"));
-        }
+        if (isolar)
+            desfazerAte("rastro_comando");
         throw;
     }
 }

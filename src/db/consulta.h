@@ -93,6 +93,7 @@ private:
     // server refused to prepare, with the error left on the query.
     bool preparar(QSqlQuery &q, QString *sqlFinal, bool tiposExplicitos, bool compilada = false);
     void rodar(const std::function<void(QSqlQuery &)> &depois);
+    void rodarPostgres(const std::function<void(QSqlQuery &)> &depois);
     void lerLinhas(QSqlQuery &q);
     // The text translated for the connection's engine (session tables
     // redirected), translated once per text and dialect: the station runs

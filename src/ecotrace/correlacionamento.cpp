@@ -1,6 +1,7 @@
 #include "correlacionamento.h"
 
 #include "conjunto_dados.h"
+#include "db/conexao.h"
 #include "db/consulta.h"
 #include "db/erro.h"
 #include "fmx_autenticacao.h"
@@ -90,6 +91,10 @@ QString EnvioCorrelacionamentoDesfeito()
 
 ResultadoCorrelacionamento EnviarCorrelacionamentoEcotrace(Conexao &conexao, const DadosCorrelacionamento &dados)
 {
+    // Inside the registration's transaction the client works past failures
+    // it logs (a resource not found, a failed attempt): each of its
+    // statements undoes only itself when it fails.
+    const Conexao::IsolamentoComandos isolamento(conexao, true);
     const int empresa = dados.codigoEmpresa;
     ResultadoCorrelacionamento resultado;
 

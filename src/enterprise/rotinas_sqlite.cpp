@@ -1,5 +1,6 @@
 #include "rotinas_sqlite.h"
 
+#include "db/conexao.h"
 #include "db/configuracao.h"
 #include "db/log.h"
 #include "db/motor_sqlite.h"
@@ -14,6 +15,7 @@
 #include <QSet>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace rastro {
 
@@ -32,13 +34,29 @@ struct EstadoSessao {
     sqlite3 *log = nullptr;
     QByteArray arquivoLog;
 
+    // The routines' statements, compiled once per session by text (a
+    // routine called in a statement runs once per row). Kept only when the
+    // session's connection releases them before it closes (Conexao::aoFechar):
+    // a handle with statements left open does not close.
+    bool guardarComandos = false;
+    std::unordered_map<const char *, sqlite3_stmt *> comandos;
+
     EstadoSessao() = default;
     EstadoSessao(const EstadoSessao &) = delete;
     EstadoSessao &operator=(const EstadoSessao &) = delete;
     ~EstadoSessao()
     {
+        finalizarComandos();
         if (log)
             sqlite3_close_v2(log);
+    }
+
+    void finalizarComandos()
+    {
+        guardarComandos = false;
+        for (auto &[texto, comando] : comandos)
+            sqlite3_finalize(comando);
+        comandos.clear();
     }
 
     sqlite3 *handleLog(const char *arquivo)
@@ -119,10 +137,30 @@ qint64 idArg(sqlite3_value *v)
     }
 }
 
-// The text of the first column of the first row, or a null QString.
-QString consultaTexto(sqlite3 *db, const char *sql, qint64 id)
+// A routine's statement (`sql` a literal: its address is its key), kept
+// compiled for the session when it may be, compiled for this call otherwise.
+// Reset when the returned object goes.
+std::unique_ptr<sqlite::Comando> comando(sqlite3_context *ctx, const char *sql)
 {
-    sqlite::Comando c(db, QString::fromUtf8(sql));
+    sqlite3 *db = banco(ctx);
+    EstadoSessao &s = estado(ctx);
+    if (!s.guardarComandos)
+        return std::make_unique<sqlite::Comando>(db, QString::fromUtf8(sql));
+    sqlite3_stmt *&guardado = s.comandos[sql];
+    if (!guardado && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &guardado, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(guardado);
+        guardado = nullptr;
+        s.comandos.erase(sql);
+        sqlite::falhar(db, QString::fromUtf8(sql).simplified().left(120));
+    }
+    return std::make_unique<sqlite::Comando>(db, guardado, sqlite::Comando::Emprestado{});
+}
+
+// The text of the first column of the first row, or a null QString.
+QString consultaTexto(sqlite3_context *ctx, const char *sql, qint64 id)
+{
+    const auto comandoConsulta = comando(ctx, sql);
+    sqlite::Comando &c = *comandoConsulta;
     c.inteiro(1, id);
     return c.proximo() && !c.ehNulo(0) ? c.texto(0) : QString();
 }
@@ -237,7 +275,7 @@ void papelAtivo(sqlite3_context *ctx, int, sqlite3_value **)
 
 void currais(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    resultadoTexto(ctx, consultaTexto(banco(ctx),
+    resultadoTexto(ctx, consultaTexto(ctx,
         "SELECT group_concat(CODIGO, ', ') FROM (SELECT DISTINCT C.CODIGO FROM ORBIS_PEC.LOTE_ABATE_CURRAL LC "
         "JOIN ORBIS_PEC.CURRAL C ON C.ID_CURRAL = LC.ID_CURRAL WHERE LC.ID_LOTE_ABATE = ?1 ORDER BY C.CODIGO)",
         idArg(a[0])));
@@ -245,7 +283,7 @@ void currais(sqlite3_context *ctx, int, sqlite3_value **a)
 
 void nomePecuaristaLote(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    resultadoTexto(ctx, consultaTexto(banco(ctx),
+    resultadoTexto(ctx, consultaTexto(ctx,
         "SELECT E.NOME FROM ORBIS_PEC.LOTE_ABATE L JOIN ORBIS_VEN.ENTIDADE E "
         "ON E.ID_ENTIDADE = L.ID_ENTIDADE_PROPRIETARIO WHERE L.ID_LOTE_ABATE = ?1",
         idArg(a[0])));
@@ -253,7 +291,7 @@ void nomePecuaristaLote(sqlite3_context *ctx, int, sqlite3_value **a)
 
 void nomePecuarista(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    resultadoTexto(ctx, consultaTexto(banco(ctx),
+    resultadoTexto(ctx, consultaTexto(ctx,
         "SELECT E.NOME FROM ORBIS_PEC.ORDEM_COMPRA_GADO O JOIN ORBIS_VEN.ENTIDADE E "
         "ON E.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO WHERE O.ID_ORDEM_COMPRA_GADO = ?1",
         idArg(a[0])));
@@ -264,7 +302,7 @@ void nomePecuarista(sqlite3_context *ctx, int, sqlite3_value **a)
 
 void propriedadeRuralLote(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    resultadoTexto(ctx, consultaTexto(banco(ctx),
+    resultadoTexto(ctx, consultaTexto(ctx,
         "SELECT " TEXTO_PROPRIEDADE " FROM ORBIS_PEC.LOTE_ABATE L JOIN ORBIS_PEC.PROPRIEDADE_RURAL P "
         "ON P.ID_PROPRIEDADE_RURAL = L.ID_PROPRIEDADE_RURAL WHERE L.ID_LOTE_ABATE = ?1",
         idArg(a[0])));
@@ -272,7 +310,7 @@ void propriedadeRuralLote(sqlite3_context *ctx, int, sqlite3_value **a)
 
 void propriedadeRural(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    resultadoTexto(ctx, consultaTexto(banco(ctx),
+    resultadoTexto(ctx, consultaTexto(ctx,
         "SELECT " TEXTO_PROPRIEDADE " FROM ORBIS_PEC.ORDEM_COMPRA_GADO O JOIN ORBIS_PEC.PROPRIEDADE_RURAL P "
         "ON P.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL WHERE O.ID_ORDEM_COMPRA_GADO = ?1",
         idArg(a[0])));
@@ -285,105 +323,111 @@ void especieGado(sqlite3_context *ctx, int, sqlite3_value **a)
     const qint64 ordem = idArg(a[0]);
     const qint64 recebimento = idArg(a[1]);
     const qint64 lote = idArg(a[2]);
-    QString sql;
+    const char *sql = nullptr;
     qint64 chave = 0;
     if (lote != 0) {
-        sql = QStringLiteral(
-            "SELECT DISTINCT E.DESCRICAO FROM ORBIS_PEC.LOTE_ABATE_CURRAL LC "
-            "JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO "
-            "JOIN ORBIS_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO "
-            "WHERE LC.ID_LOTE_ABATE = ?1 AND (?2 = 0 OR I.ID_RECEBIMENTO_GADO = ?2) ORDER BY 1");
+        sql = "SELECT DISTINCT E.DESCRICAO FROM ORBIS_PEC.LOTE_ABATE_CURRAL LC "
+              "JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO "
+              "JOIN ORBIS_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO "
+              "WHERE LC.ID_LOTE_ABATE = ?1 AND (?2 = 0 OR I.ID_RECEBIMENTO_GADO = ?2) ORDER BY 1";
         chave = lote;
     } else if (recebimento != 0) {
-        sql = QStringLiteral(
-            "SELECT DISTINCT E.DESCRICAO FROM ORBIS_PEC.ITEM_RECEBIMENTO_GADO I "
-            "JOIN ORBIS_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO "
-            "WHERE I.ID_RECEBIMENTO_GADO = ?1 AND ?2 = ?2 ORDER BY 1");
+        sql = "SELECT DISTINCT E.DESCRICAO FROM ORBIS_PEC.ITEM_RECEBIMENTO_GADO I "
+              "JOIN ORBIS_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO "
+              "WHERE I.ID_RECEBIMENTO_GADO = ?1 AND ?2 = ?2 ORDER BY 1";
         chave = recebimento;
     } else {
-        sql = QStringLiteral(
-            "SELECT DISTINCT E.DESCRICAO FROM ORBIS_PEC.ITEM_ORDEM_COMPRA_GADO I "
-            "JOIN ORBIS_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO "
-            "WHERE I.ID_ORDEM_COMPRA_GADO = ?1 AND ?2 = ?2 ORDER BY 1");
+        sql = "SELECT DISTINCT E.DESCRICAO FROM ORBIS_PEC.ITEM_ORDEM_COMPRA_GADO I "
+              "JOIN ORBIS_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = I.ID_ESPECIE_GADO "
+              "WHERE I.ID_ORDEM_COMPRA_GADO = ?1 AND ?2 = ?2 ORDER BY 1";
         chave = ordem;
     }
-    sqlite::Comando c(banco(ctx), sql);
-    c.inteiro(1, chave).inteiro(2, recebimento);
+    const auto c = comando(ctx, sql);
+    c->inteiro(1, chave).inteiro(2, recebimento);
     QStringList nomes;
-    while (c.proximo())
-        nomes << c.texto(0);
+    while (c->proximo())
+        nomes << c->texto(0);
     resultadoTexto(ctx, nomes.join(QStringLiteral(", ")));
 }
 
+// The destination a lot (or a document, or a GTA) is downgraded to; see the
+// PostgreSQL routine of the same name. Each statement reaches its rows
+// through an index (the lot's own GTAs and the GTAs of its pens' receptions
+// are two branches of a union, not an OR no index serves).
 void retornaProximaProcedencia(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    sqlite3 *db = banco(ctx);
     const qint64 idDia = idArg(a[0]);
     const qint64 idGta = idArg(a[1]);
     const qint64 lote = idArg(a[2]);
 
-    sqlite::Comando cl(db, QStringLiteral("SELECT ID_DESTINO_ABATE FROM ORBIS_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = ?1"));
-    cl.inteiro(1, lote);
-    if (!cl.proximo() || cl.ehNulo(0)) {
-        sqlite3_result_null(ctx);
-        return;
+    qint64 destino = 0;
+    {
+        const auto cl = comando(ctx, "SELECT ID_DESTINO_ABATE FROM ORBIS_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = ?1");
+        cl->inteiro(1, lote);
+        if (!cl->proximo() || cl->ehNulo(0)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        destino = cl->inteiro(0);
     }
-    const qint64 destino = cl.inteiro(0);
 
     QStringList motivos;
-    auto coletar = [&](const QString &sql, qint64 chave) {
-        sqlite::Comando c(db, sql);
-        c.inteiro(1, chave);
-        while (c.proximo())
-            motivos << c.texto(0);
+    auto coletar = [&](const char *sql, qint64 chave) {
+        const auto c = comando(ctx, sql);
+        c->inteiro(1, chave);
+        while (c->proximo())
+            motivos << c->texto(0);
     };
     if (idDia != 0)
-        coletar(QStringLiteral("SELECT H.MOTIVO_DESCLASSIFICACAO FROM ORBIS_PEC.HISTORICO_ANOMALIA_DIA H "
-                               "JOIN ORBIS_PEC.DIA D ON D.ID_DIA = H.ID_DIA WHERE D.ID_DIA = ?1 AND D.DESCLASSIFICADO = 1"),
+        coletar("SELECT H.MOTIVO_DESCLASSIFICACAO FROM ORBIS_PEC.HISTORICO_ANOMALIA_DIA H "
+                "JOIN ORBIS_PEC.DIA D ON D.ID_DIA = H.ID_DIA WHERE D.ID_DIA = ?1 AND D.DESCLASSIFICADO = 1",
                 idDia);
     if (idGta != 0)
-        coletar(QStringLiteral("SELECT H.MOTIVO_DESCLASSIFICACAO FROM ORBIS_PEC.HISTORICO_ANOMALIA_GTA H "
-                               "JOIN ORBIS_PEC.GTA G ON G.ID_GTA = H.ID_GTA WHERE G.ID_GTA = ?1 AND G.DESCLASSIFICADO = 1"),
+        coletar("SELECT H.MOTIVO_DESCLASSIFICACAO FROM ORBIS_PEC.HISTORICO_ANOMALIA_GTA H "
+                "JOIN ORBIS_PEC.GTA G ON G.ID_GTA = H.ID_GTA WHERE G.ID_GTA = ?1 AND G.DESCLASSIFICADO = 1",
                 idGta);
     if (idDia == 0 && idGta == 0)
-        coletar(QStringLiteral(
-                    "SELECT DISTINCT H.MOTIVO_DESCLASSIFICACAO FROM ORBIS_PEC.HISTORICO_ANOMALIA_GTA H "
-                    "JOIN ORBIS_PEC.GTA G ON G.ID_GTA = H.ID_GTA "
-                    "WHERE G.DESCLASSIFICADO = 1 AND (G.ID_LOTE_ABATE = ?1 OR G.ID_RECEBIMENTO_GADO IN ("
-                    " SELECT I.ID_RECEBIMENTO_GADO FROM ORBIS_PEC.ITEM_RECEBIMENTO_GADO I"
-                    " JOIN ORBIS_PEC.LOTE_ABATE_CURRAL LC ON LC.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO"
-                    " WHERE LC.ID_LOTE_ABATE = ?1))"),
+        coletar("SELECT H.MOTIVO_DESCLASSIFICACAO FROM ORBIS_PEC.GTA G "
+                "JOIN ORBIS_PEC.HISTORICO_ANOMALIA_GTA H ON H.ID_GTA = G.ID_GTA "
+                "WHERE G.ID_LOTE_ABATE = ?1 AND G.DESCLASSIFICADO = 1 "
+                "UNION "
+                "SELECT H.MOTIVO_DESCLASSIFICACAO FROM ORBIS_PEC.LOTE_ABATE_CURRAL LC "
+                "JOIN ORBIS_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO "
+                "JOIN ORBIS_PEC.GTA G ON G.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO "
+                "JOIN ORBIS_PEC.HISTORICO_ANOMALIA_GTA H ON H.ID_GTA = G.ID_GTA "
+                "WHERE LC.ID_LOTE_ABATE = ?1 AND G.DESCLASSIFICADO = 1",
                 lote);
 
-    sqlite::Comando regra(db, QStringLiteral(
-        "SELECT count(*) FROM ORBIS_PEC.DESTINO_ABATE_MOTIVO DM "
-        "JOIN ORBIS_PEC.MOTIVO_DESCLASSIFICACAO M ON M.SIGLA = DM.MOTIVO_DESCLASSIFICACAO "
-        "WHERE DM.ID_DESTINO_ABATE = ?1 AND DM.MOTIVO_DESCLASSIFICACAO = ?2 AND DM.DESCLASSIFICA = 1 "
-        "AND coalesce(M.ATIVO, 1) = 1"));
-    sqlite::Comando proximo(db, QStringLiteral(
-        "SELECT ID_DESTINO_ABATE_REBAIXADO FROM ORBIS_PEC.DESTINO_ABATE WHERE ID_DESTINO_ABATE = ?1"));
-
     qint64 atual = destino;
-    QSet<qint64> visitados{atual};
-    for (;;) {
-        bool desclassifica = false;
-        for (const QString &m : std::as_const(motivos)) {
-            regra.inteiro(1, atual).texto(2, m);
-            desclassifica = regra.proximo() && regra.inteiro(0) > 0;
-            regra.reiniciar();
-            if (desclassifica)
+    if (!motivos.isEmpty()) {
+        const auto regra = comando(ctx,
+            "SELECT count(*) FROM ORBIS_PEC.DESTINO_ABATE_MOTIVO DM "
+            "JOIN ORBIS_PEC.MOTIVO_DESCLASSIFICACAO M ON M.SIGLA = DM.MOTIVO_DESCLASSIFICACAO "
+            "WHERE DM.ID_DESTINO_ABATE = ?1 AND DM.MOTIVO_DESCLASSIFICACAO = ?2 AND DM.DESCLASSIFICA = 1 "
+            "AND coalesce(M.ATIVO, 1) = 1");
+        const auto proximo = comando(ctx,
+            "SELECT ID_DESTINO_ABATE_REBAIXADO FROM ORBIS_PEC.DESTINO_ABATE WHERE ID_DESTINO_ABATE = ?1");
+        QSet<qint64> visitados{atual};
+        for (;;) {
+            bool desclassifica = false;
+            for (const QString &m : std::as_const(motivos)) {
+                regra->inteiro(1, atual).texto(2, m);
+                desclassifica = regra->proximo() && regra->inteiro(0) > 0;
+                regra->reiniciar();
+                if (desclassifica)
+                    break;
+            }
+            if (!desclassifica)
                 break;
+            proximo->inteiro(1, atual);
+            const bool temProximo = proximo->proximo() && !proximo->ehNulo(0);
+            const qint64 seguinte = temProximo ? proximo->inteiro(0) : 0;
+            proximo->reiniciar();
+            if (!temProximo || visitados.contains(seguinte))
+                break;
+            visitados.insert(seguinte);
+            atual = seguinte;
         }
-        if (!desclassifica)
-            break;
-        proximo.inteiro(1, atual);
-        const bool temProximo = proximo.proximo() && !proximo.ehNulo(0);
-        const qint64 seguinte = temProximo ? proximo.inteiro(0) : 0;
-        proximo.reiniciar();
-        if (!temProximo || visitados.contains(seguinte))
-            break;
-        visitados.insert(seguinte);
-        atual = seguinte;
     }
     if (atual == destino)
         sqlite3_result_null(ctx);
@@ -393,7 +437,7 @@ void retornaProximaProcedencia(sqlite3_context *ctx, int, sqlite3_value **a)
 
 void concatenaNotaProdutor(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    resultadoTexto(ctx, consultaTexto(banco(ctx),
+    resultadoTexto(ctx, consultaTexto(ctx,
         "SELECT group_concat(NUMERO_NOTA_FISCAL_PRODUTOR, ',') FROM (SELECT NUMERO_NOTA_FISCAL_PRODUTOR "
         "FROM ORBIS_PEC.NOTA_FISCAL_PRODUTOR WHERE ID_ORDEM_COMPRA_GADO = ?1 ORDER BY NUMERO_NOTA_FISCAL_PRODUTOR)",
         idArg(a[0])));
@@ -562,9 +606,13 @@ QString nomeFuncaoRotina(const QString &nomeOracle)
     return nomeOracle.trimmed().toUpper().replace(QLatin1Char('.'), QStringLiteral("__"));
 }
 
-void instalarRotinasEnterprise(sqlite3 *db)
+void instalarRotinasEnterprise(sqlite3 *db, Conexao *conexao)
 {
     const Estado s = std::make_shared<EstadoSessao>();
+    if (conexao) {
+        s->guardarComandos = true;
+        conexao->aoFechar([s] { s->finalizarComandos(); });
+    }
     registrar(db, s, QStringLiteral("ORBIS.PKG_ORBIS.SET_EMPRESA"), 1, protegido<setEmpresa>);
     registrar(db, s, QStringLiteral("ORBIS.PKG_ORBIS.GET_EMPRESA"), 0, protegido<getEmpresa>);
     registrar(db, s, QStringLiteral("ORBIS.SET_NLS_PARAMETERS"), 0, protegido<setNlsParameters>);
@@ -620,7 +668,7 @@ void instalarRotinasEnterpriseSqlite()
 {
     static std::once_flag uma;
     std::call_once(uma, [] {
-        registrarExtensaoSqlite([](sqlite3 *db, Conexao &) { instalarRotinasEnterprise(db); });
+        registrarExtensaoSqlite([](sqlite3 *db, Conexao &c) { instalarRotinasEnterprise(db, &c); });
     });
 }
 

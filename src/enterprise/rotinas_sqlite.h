@@ -52,12 +52,16 @@ struct sqlite3;
 
 namespace rastro {
 
+class Conexao;
+
 // Registers (once per process) the hook that installs the routines on every
 // SQLite connection opened afterwards. Idempotent.
 void instalarRotinasEnterpriseSqlite();
 
 // Installs the routines on one handle and turns foreign-key enforcement on.
-void instalarRotinasEnterprise(sqlite3 *db);
+// With the handle's connection, the routines keep their statements compiled
+// for the session and release them when the connection closes.
+void instalarRotinasEnterprise(sqlite3 *db, Conexao *conexao = nullptr);
 
 // Counts in ORBIS_VEN.LAYOUT_EXP the label-layout uses recorded in
 // ORBIS_PEC.USO_LAYOUT_EXP but not counted yet (the ORBIS_VEN part of a

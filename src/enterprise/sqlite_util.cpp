@@ -27,9 +27,14 @@ Comando::Comando(sqlite3 *db, const QString &sql) : m_db(db)
         falhar(db, sql.simplified().left(120));
 }
 
+Comando::Comando(sqlite3 *db, sqlite3_stmt *guardado, Emprestado) : m_db(db), m_stmt(guardado), m_emprestado(true) {}
+
 Comando::~Comando()
 {
-    sqlite3_finalize(m_stmt);
+    if (m_emprestado)
+        reiniciar();
+    else
+        sqlite3_finalize(m_stmt);
 }
 
 Comando &Comando::nulo(int i)

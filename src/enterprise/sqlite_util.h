@@ -20,6 +20,10 @@ void executar(sqlite3 *db, const QString &sql);
 class Comando {
 public:
     Comando(sqlite3 *db, const QString &sql);
+    // A statement the caller keeps compiled: the destructor resets it and
+    // clears its values instead of finalising it.
+    struct Emprestado {};
+    Comando(sqlite3 *db, sqlite3_stmt *guardado, Emprestado);
     ~Comando();
     Comando(const Comando &) = delete;
     Comando &operator=(const Comando &) = delete;
@@ -47,6 +51,7 @@ public:
 private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    bool m_emprestado = false;
 };
 
 // The value of a one-row, one-column query, or Null-as-empty when no row.

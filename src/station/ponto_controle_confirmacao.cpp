@@ -368,6 +368,9 @@ bool TF_PontoControleRastreabilidade1::GravarRegistroAbate()
     // the database made the registration durable.
     bool confirmacaoEnviada = false;
     QString falhaConfirmacao;
+    // Any failure inside the transaction rolls all of it back: no statement
+    // needs a savepoint of its own.
+    const Conexao::IsolamentoComandos semPontosSalvos(m_conexao, false);
     try {
         // A transaction of its own.
         m_conexao.desfazerTransacao();
@@ -474,6 +477,9 @@ void TF_PontoControleRastreabilidade1::InserirRegistroAbate()
     for (int tentativa = 1;; ++tentativa) {
         VincularRegistroAbate();
         try {
+            // Worked past when refused: a savepoint of its own on PostgreSQL
+            // (the rest of the commit runs without).
+            const Conexao::IsolamentoComandos isolado(m_conexao, true);
             Q_InsereRegistro.executar();
             return;
         } catch (const std::exception &) {

@@ -344,6 +344,104 @@ TEST_P(NosDoisMotores, TransacaoConfirmaDesfazEComandoFalhoNaoPerdeOResto)
     EXPECT_EQ(q.campo(QStringLiteral("NOME")).comoTexto(), QStringLiteral("depois do erro"));
 }
 
+// A statement is compiled once per connection and text and run again with
+// the new values; run again, it sees what was written since, inside a
+// transaction and after one rolled back.
+TEST_P(NosDoisMotores, ComandoCompiladoUmaVezVeOsNovosValores)
+{
+    criarTabela(QStringLiteral("K"), QStringLiteral("ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(20)"));
+    Consulta ins(c);
+    ins.setSql(QStringLiteral("INSERT INTO K (ID, NOME) VALUES (:ID, :NOME)"));
+    Consulta q(c);
+    q.setSql(QStringLiteral("SELECT COUNT(*) N, MAX(NOME) M FROM K WHERE ID >= :DESDE"));
+    auto inserir = [&](int id, const QString &nome) {
+        ins.setFloat(QStringLiteral("ID"), double(id));
+        ins.setTexto(QStringLiteral("NOME"), nome);
+        ins.executar();
+    };
+    auto contar = [&](int desde) {
+        q.setFloat(QStringLiteral("DESDE"), double(desde));
+        q.abrir();
+        return QStringLiteral("%1 %2").arg(q.campo(QStringLiteral("N")).comoInteiro()).arg(q.campo(QStringLiteral("M")).comoTexto());
+    };
+    inserir(1, QStringLiteral("a"));
+    EXPECT_EQ(contar(0), QStringLiteral("1 a"));
+    const quint64 compilados = c.comandosCompilados();
+
+    inserir(2, QStringLiteral("b"));
+    EXPECT_EQ(contar(0), QStringLiteral("2 b"));
+    EXPECT_EQ(contar(2), QStringLiteral("1 b"));
+    c.iniciarTransacao();
+    inserir(3, QStringLiteral("c"));
+    EXPECT_EQ(contar(0), QStringLiteral("3 c"));
+    c.desfazerTransacao();
+    EXPECT_EQ(contar(0), QStringLiteral("2 b"));
+    c.iniciarTransacao();
+    inserir(4, QStringLiteral("d"));
+    c.confirmarTransacao();
+    EXPECT_EQ(contar(3), QStringLiteral("1 d"));
+    EXPECT_EQ(c.comandosCompilados(), compilados);
+    if (pg()) {
+        // On the server too: one prepared statement per text, not one per run.
+        Consulta p(c);
+        // (The pattern is cut in two so this statement's own text does not match it.)
+        p.setSql(QStringLiteral("SELECT COUNT(*) N FROM PG_PREPARED_STATEMENTS WHERE STATEMENT LIKE '%MAX(NOME) M' || ' FROM K%'"));
+        p.abrir();
+        EXPECT_EQ(p.campo(QStringLiteral("N")).comoInteiro(), 1);
+    }
+}
+
+// Inside a transaction whose every failure rolls it all back, PostgreSQL
+// takes no savepoint per statement: a failure ends the transaction's work
+// (it is rolled back, as the registration commit does) and leaves kept
+// statements usable. IsolamentoComandos(c, true) inside it brings back the
+// Oracle behaviour: a failed statement undoes only itself.
+TEST_P(NosDoisMotores, SemPontoSalvoAFalhaDesfazATransacao)
+{
+    criarTabela(QStringLiteral("S"), QStringLiteral("ID NUMBER(10) PRIMARY KEY"));
+    Consulta ins(c);
+    ins.setSql(QStringLiteral("INSERT INTO S (ID) VALUES (:ID)"));
+    auto inserir = [&](int id) {
+        ins.setFloat(QStringLiteral("ID"), double(id));
+        ins.executar();
+    };
+    auto total = [&] {
+        Consulta q(c);
+        q.setSql(QStringLiteral("SELECT COUNT(*) N FROM S"));
+        q.abrir();
+        return q.campo(QStringLiteral("N")).comoInteiro();
+    };
+    inserir(1); // compiled outside any transaction
+    {
+        const Conexao::IsolamentoComandos semPontosSalvos(c, false);
+        c.iniciarTransacao();
+        inserir(2);
+        EXPECT_THROW(inserir(1), ErroBanco);
+        {
+            const Conexao::IsolamentoComandos isolados(c, true);
+            // After the failure PostgreSQL refuses everything until the
+            // rollback; SQLite undid only the statement.
+            if (pg())
+                EXPECT_THROW(inserir(3), ErroBanco);
+            else
+                inserir(3);
+        }
+        c.desfazerTransacao();
+        EXPECT_EQ(total(), 1);
+
+        c.iniciarTransacao();
+        inserir(4);
+        {
+            const Conexao::IsolamentoComandos isolados(c, true);
+            EXPECT_THROW(inserir(1), ErroBanco);
+            inserir(5);
+        }
+        inserir(6);
+        c.confirmarTransacao();
+    }
+    EXPECT_EQ(total(), 4);
+}
+
 TEST_P(NosDoisMotores, TextoVazioVaiComoNulo)
 {
     criarTabela(QStringLiteral("V"), QStringLiteral("ID NUMBER(10), T VARCHAR2(10)"));

@@ -2,7 +2,12 @@
 // station sends, computed from the tables.
 #include "apoio_enterprise.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
 #include <gtest/gtest.h>
+#include <set>
+#include <sqlite3.h>
 
 using namespace rastro;
 using namespace rastro::teste;
@@ -108,6 +113,42 @@ TEST_F(EnterpriseRotinas, FuncoesDosPacotes)
         const Valor v = valor(c(), QString::fromUtf8(caso.sql), caso.parametros);
         EXPECT_EQ(v, caso.esperado) << "obtido: " << v.comoTexto().toStdString();
     }
+}
+
+// The downgrade routine runs once per row of the lot statements: its
+// statements are compiled once per session (the same ones, run again with the
+// next lot), and released when the connection closes, which then lets go of
+// every file.
+TEST_F(EnterpriseRotinas, RebaixamentoCompilaUmaVezPorSessaoELiberaAoFechar)
+{
+    BancoDemoTeste outro;
+    Conexao &sessao = outro.conexao();
+    for (const char *sql : dadosConhecidos)
+        executar(sessao, QString::fromUtf8(sql));
+    sqlite3 *h = *static_cast<sqlite3 *const *>(sessao.banco().driver()->handle().data());
+    const auto daRotina = [h] {
+        std::set<sqlite3_stmt *> r;
+        for (sqlite3_stmt *st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st))
+            if (QString::fromUtf8(sqlite3_sql(st)).contains(QLatin1String("HISTORICO_ANOMALIA_GTA H ON H.ID_GTA")))
+                r.insert(st);
+        return r;
+    };
+    const QString sql = QStringLiteral("SELECT ORBIS_PEC.PKG_HISTORICO_ANOMALIA_DIA.RETORNA_PROXIMA_PROCEDENCIA(0, 0, :L) D FROM DUAL");
+    std::set<sqlite3_stmt *> primeiros;
+    for (int volta = 0; volta < 2; ++volta)
+        for (const auto &[lote, destino] : {std::pair{900003.0, Valor(2)}, std::pair{900004.0, Valor(4)},
+                                            std::pair{900001.0, Valor()}, std::pair{900005.0, Valor()}}) {
+            EXPECT_EQ(valor(sessao, sql, {{"L", F, lote}}), destino) << lote;
+            if (primeiros.empty())
+                primeiros = daRotina();
+            EXPECT_EQ(daRotina(), primeiros) << lote;
+        }
+    EXPECT_FALSE(primeiros.empty());
+
+    sessao.fechar();
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(fd.symLinkTarget().startsWith(outro.pasta())) << fd.symLinkTarget().toStdString();
 }
 
 TEST_F(EnterpriseRotinas, EmpresaDaSessaoPorConexao)

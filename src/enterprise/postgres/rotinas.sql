@@ -178,14 +178,21 @@ BEGIN
              WHERE g.id_gta = v_gta AND g.desclassificado = 1);
     END IF;
     IF v_dia = 0 AND v_gta = 0 THEN
+        -- The lot's own GTAs and the GTAs of its pens' receptions: two
+        -- branches, each through its index (an OR of both scans every GTA).
         v_motivos := ARRAY(
-            SELECT DISTINCT h.motivo_desclassificacao::text FROM orbis_pec.historico_anomalia_gta h
-              JOIN orbis_pec.gta g ON g.id_gta = h.id_gta
-             WHERE g.desclassificado = 1
-               AND (g.id_lote_abate = v_lote OR g.id_recebimento_gado IN (
-                    SELECT i.id_recebimento_gado FROM orbis_pec.item_recebimento_gado i
-                      JOIN orbis_pec.lote_abate_curral lc ON lc.id_item_recebimento_gado = i.id_item_recebimento_gado
-                     WHERE lc.id_lote_abate = v_lote)));
+            SELECT h.motivo_desclassificacao::text FROM orbis_pec.gta g
+              JOIN orbis_pec.historico_anomalia_gta h ON h.id_gta = g.id_gta
+             WHERE g.id_lote_abate = v_lote AND g.desclassificado = 1
+            UNION
+            SELECT h.motivo_desclassificacao::text FROM orbis_pec.lote_abate_curral lc
+              JOIN orbis_pec.item_recebimento_gado i ON i.id_item_recebimento_gado = lc.id_item_recebimento_gado
+              JOIN orbis_pec.gta g ON g.id_recebimento_gado = i.id_recebimento_gado
+              JOIN orbis_pec.historico_anomalia_gta h ON h.id_gta = g.id_gta
+             WHERE lc.id_lote_abate = v_lote AND g.desclassificado = 1);
+    END IF;
+    IF cardinality(v_motivos) = 0 THEN
+        RETURN NULL;
     END IF;
     v_atual := v_destino;
     v_visitados := ARRAY[v_atual];
