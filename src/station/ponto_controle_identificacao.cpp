@@ -115,7 +115,7 @@ const QString SqlVerificaDia = QStringLiteral(
 //   unless it was a pseudo-tag of that registration's own lot;
 // - and, whatever the tag, the document (ID_DIA) in any lot.
 const QString SqlRegistroAbate = QStringLiteral(
-    "SELECT V.*, COUNT(1) OVER () QUANTIDADE\n"
+    "SELECT V.ID_REGISTRO_ABATE, COUNT(1) OVER () QUANTIDADE\n"
     "  FROM (SELECT R.ID_REGISTRO_ABATE\n"
     "          FROM ORBIS_PEC.REGISTRO_ABATE R\n"
     "         WHERE :TIPO = 'SIGLA'\n"

@@ -681,6 +681,34 @@ TEST_P(IdentificacaoMotor, CrachaPorEstado)
     EXPECT_TRUE(e().operacaoTela.leuCracha);
 }
 
+// The duplicate check runs on every scan: its statement stays compiled on
+// the connection and, run again, sees the registrations written since.
+TEST_P(IdentificacaoMotor, BrincoJaRegistradoMantemOComandoCompilado)
+{
+    banco.executar(QStringLiteral("DELETE FROM ORBIS_PEC.REGISTRO_ABATE"));
+    const Conexao &c = banco.conexao();
+    EXPECT_FALSE(e().BrincoJaRegistrado(QStringLiteral("X1")));
+    // Statements compiled by the checks after the first one (none: the
+    // others below only write the rows the checks must see).
+    quint64 compiladosNasVerificacoes = 0;
+    const auto verificar = [&](const QString &brinco) {
+        const quint64 antes = c.comandosCompilados();
+        const bool r = e().BrincoJaRegistrado(brinco);
+        compiladosNasVerificacoes += c.comandosCompilados() - antes;
+        return r;
+    };
+    EXPECT_FALSE(verificar(QStringLiteral("X2")));
+    registrar(1, QStringLiteral("NUMERO_BRINCO"), QStringLiteral("'X1'"));
+    EXPECT_TRUE(verificar(QStringLiteral("X1")));
+    EXPECT_FALSE(verificar(QStringLiteral("X2")));
+    // By document: the same statement, another branch.
+    r().DIA.idDIA = Valor(1000);
+    EXPECT_FALSE(verificar(QStringLiteral("X3")));
+    registrar(2, QStringLiteral("ID_DIA"), QStringLiteral("1000"));
+    EXPECT_TRUE(verificar(QStringLiteral("X3")));
+    EXPECT_EQ(compiladosNasVerificacoes, 0u);
+}
+
 // ---- ValidarCodigoDigitado ------------------------------------------------------------------
 
 TEST_P(IdentificacaoMotor, CodigoDigitado)
