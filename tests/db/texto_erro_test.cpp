@@ -38,10 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
         // (raised by the SQL layer rather than by QPSQL) is still cleaned.
         CasoTextoErro{"PostgreSQL sem QPSQL no texto", Driver::Postgres, "Unable to fetch row",
                       "ERROR:  duplicate key value violates unique constraint \"pk\" (23505)",
-                      "duplicate key value violates unique constraint \"pk\""},
+                      "O banco de dados recusou um valor repetido: já existe um registro com a mesma chave (pk). "
+                      "[SQLSTATE 23505]"},
         // An error the QPSQL driver raised is the server's, whatever the caller says.
         CasoTextoErro{"erro do driver QPSQL", Driver::Sqlite, "QPSQL: Unable to prepare statement",
-                      "FATAL:  terminating connection (57P01)", "terminating connection"},
+                      "FATAL:  terminating connection (57P01)", "A conexão com o servidor de banco de dados foi perdida (o servidor foi parado, reiniciado ou "
+                      "ficou inacessível). [SQLSTATE 57P01]"},
         CasoTextoErro{"SQLite mantém o texto do banco", Driver::Sqlite, "Unable to execute statement",
                       "  ERROR: no such table: X  ", "ERROR: no such table: X"},
         CasoTextoErro{"sem texto do banco usa o do driver", Driver::Postgres, "QPSQL: Unable to connect  ", "",
